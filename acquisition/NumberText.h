@@ -1,0 +1,12 @@
+// Numbers read from text by the C library's rules, but always with '.' as the decimal point,
+// whatever the locale of the process.
+#pragma once
+
+#include <cstdint>
+
+// Reads a decimal number as strtod does, without its extensions: white space is skipped, then
+// an optional sign, digits with at most one '.', and an optional exponent ('e' or 'E', optional
+// sign, digits). Reading stops at the first character that does not continue the number. Text
+// that does not begin with a number reads as 0; so do "inf", "nan" and hexadecimal ("0x1A" is 0).
+// A number beyond the range of a double reads as an infinity of its sign.
+double ReadDecimal(const char *text);
