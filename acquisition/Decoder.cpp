@@ -1,8 +1,8 @@
 // Decoding of one received line in multi-field or single-packet framing.
 #include "acquisition/Decoder.h"
 
-#include "acquisition/NumberText.h"
 #include "acquisition/Utich.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,10 @@ double ValueAfter(const char *line, int32_t length, int32_t tag, double mult)
 
 void AddReading(TDecodedLine &out, TChannel channel, double v)
 {
+    if (std::isnan(v))
+        return;
+    if (std::isinf(v))
+        v = std::copysign(std::numeric_limits<double>::max(), v);
     out.Readings[out.ReadingCount++] = TReading{channel, v, MeterPositionOf(v)};
 }
 
@@ -49,19 +53,19 @@ void DecodeLine(const char *line, const TConfigData &config, TDecodedLine &out)
     case 0:
         out.Framing = TFraming::MultiField;
         out.LinePanel = kLinePanel;
-        for (const TChannelBinding &b : ChannelBindings) {
-            const int32_t at = FindChar(line, b.Tag);
+        for (const TChannelInfo &c : Channels) {
+            const int32_t at = FindChar(line, c.Tag);
             if (at >= 0)
-                AddReading(out, b.Channel, ValueAfter(line, length, at, (config.*b.Mult)()));
+                AddReading(out, c.Channel, ValueAfter(line, length, at, config.Channel(c.Channel).Mult));
         }
         out.ShowsPacket = FindChar(line, 'P') >= 0;
         break;
     case 1:
         out.Framing = TFraming::SinglePacket;
-        for (const TChannelBinding &b : ChannelBindings) {
-            if (line[0] == b.Tag) {
-                AddReading(out, b.Channel, ValueAfter(line, length, 0, (config.*b.Mult)()));
-                out.LinePanel = b.StatusPanel;
+        for (const TChannelInfo &c : Channels) {
+            if (line[0] == c.Tag) {
+                AddReading(out, c.Channel, ValueAfter(line, length, 0, config.Channel(c.Channel).Mult));
+                out.LinePanel = c.StatusPanel;
             }
         }
         out.ShowsPacket = line[0] == 'P';

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acquisition/Channel.h"
+#include "config/ConfigData.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ enum class TFraming { MultiField, SinglePacket, None };
 struct TReading
 {
     TChannel Channel;
-    double Value;          // scaled by the channel's multiplier
+    double Value;          // scaled by the channel's multiplier; always finite
     int32_t MeterPosition; // Value truncated toward zero, held inside the 32-bit range
 };
 
@@ -30,7 +31,9 @@ struct TDecodedLine
 };
 
 // line: NUL-terminated, carriage returns already removed. Reads the framing switch and the
-// multipliers from config.
+// multipliers from config. A scaled value that is no number (0 times an infinity) is no reading;
+// an infinite one is taken as the largest finite double of its sign: so the registers, the
+// meters, the chart and a recording all see the same readings.
 void DecodeLine(const char *line, const TConfigData &config, TDecodedLine &out);
 
 // A needle position: truncated toward zero; NaN gives 0 and values beyond the 32-bit range

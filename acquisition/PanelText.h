@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acquisition/Stats.h"
+#include "config/ConfigData.h"
 
 #include <cstdint>
 

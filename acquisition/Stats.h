@@ -19,7 +19,7 @@ extern TStatsBlock Stats;
 
 // Records one reading, already scaled. A reading that is not a number is ignored and an
 // infinite one is taken as the largest finite double of its sign, so no register ever holds
-// NaN. Once Count reaches its 32-bit limit it stays there, and so do Sum and Average (the mean
+// NaN; the sum is held at the largest finite double of its sign, so the mean stays finite. Once Count reaches its 32-bit limit it stays there, and so do Sum and Average (the mean
 // of the readings counted); Current, Max and Min go on following the readings.
 void RecordReading(TChannel channel, double v);
 

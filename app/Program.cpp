@@ -4,8 +4,9 @@
 #include "app/FormSplash.h"
 #include "config/FormConfig.h"
 #include "platform/Accessibility.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Guard.h"
 #include "ui/FormMain.h"
-#include "ui/Guard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +15,7 @@
 
 int RunGuarded(const std::function<void()> &steps)
 {
-    Guarded(steps);
+    Guarded(QLatin1String(kApplicationTitle), steps);
     return 0;
 }
 
@@ -30,9 +31,11 @@ void RunProgram()
     FormConfig = formConfig.get();
     auto formSplash = std::make_unique<TFormSplash>();
     FormSplash = formSplash.get();
+    formMain->SetSplash(formSplash.get());
 
     // the loop's first act: the start-up, then the main window appears
-    QTimer::singleShot(0, FormMain, [] { FormMain->ShowFirst(); });
+    TFormMain *window = formMain.get();
+    QTimer::singleShot(0, window, [window] { window->ShowFirst(); });
     QApplication::exec();
 
     FormSplash = nullptr;

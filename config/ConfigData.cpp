@@ -7,6 +7,8 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +33,23 @@ void TConfigData::SetPort(const char *text)
         ++n;
     }
     m_image[oPort + n] = 0;
+}
+
+// A channel group is minimum, maximum and decimals at consecutive int32 offsets, 12 bytes a
+// channel; the multipliers stand together, 8 bytes a channel.
+TChannelConfig TConfigData::Channel(int index) const
+{
+    if (index < 0 || index >= kChannelGroups)
+        return TChannelConfig{};
+    const int group = oVMin + 12 * index;
+    return TChannelConfig{int32At(group), int32At(group + 4), int32At(group + 8), doubleAt(oVMult + 8 * index)};
+}
+
+void TConfigData::SetChannel(int index, const TChannelConfig &g)
+{
+    if (index < 0 || index >= kChannelGroups)
+        return;
+    setGroup(oVMin + 12 * index, oVMult + 8 * index, g.Min, g.Max, g.Mult, g.Dec);
 }
 
 void TConfigData::SetLine(int32_t speed, int32_t parity, int32_t dataBits, int32_t stopBits)
@@ -93,6 +112,94 @@ void TConfigData::setDouble(int offset, double value)
         m_image[offset + i] = static_cast<uint8_t>(u & 0xFFu);
 }
 
+#ifdef Q_OS_UNIX
+
+void TConfigData::Load(const char *fileName)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    uint8_t buffer[kSize];
+    ssize_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (got < kSize) {
+            const ssize_t n = ::read(fd, buffer + got, size_t(kSize - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (got == kSize)   // a short or unreadable file is no record: keep the one we have
+        std::memcpy(m_image, buffer, kSize);
+}
+
+bool TConfigData::Save(const char *fileName) const
+{
+    // The target of a link is what is written. Replacing a file that is not a plain file of the
+    // user's own would change its owner, break its hard links or replace a device.
+    struct stat st;
+    const bool exists = ::stat(fileName, &st) == 0;
+    const bool replaceable = !exists || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid());
+    if (replaceable) {
+        QSaveFile file(QString::fromLocal8Bit(fileName));
+        // Unbuffered, so that a short write shows here: a buffered QSaveFile flushes at commit
+        // and renames the temporary file over the old one even when that flush fell short.
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            // the new file keeps the old one's group, or the old one stays and is written over
+            if (!exists || ::fchown(file.handle(), uid_t(-1), st.st_gid) == 0)
+                return writeAndCommit(file);
+            file.cancelWriting();
+        }
+        // no temporary file in a folder the user may not write: the file itself may still be
+    }
+    return exists && saveInPlace(fileName);
+}
+
+bool TConfigData::writeAndCommit(QSaveFile &file) const
+{
+    if (file.write(reinterpret_cast<const char *>(m_image), kSize) != kSize) {
+        file.cancelWriting();
+        return false;
+    }
+    // on disk before the rename, so that a power cut leaves the old record or the new one
+    if (::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool TConfigData::saveInPlace(const char *fileName) const
+{
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of holding the program
+    const int fd = ::open(fileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        const char *bytes = reinterpret_cast<const char *>(m_image);
+        ssize_t done = 0;
+        while (ok && done < kSize) {
+            const ssize_t n = ::write(fd, bytes + done, size_t(kSize - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? n : 0;
+        }
+        if (ok && S_ISREG(st.st_mode))
+            ok = ::ftruncate(fd, kSize) == 0 && ::fsync(fd) == 0;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+#else
+
 void TConfigData::Load(const char *fileName)
 {
     QFile file(QString::fromLocal8Bit(fileName));
@@ -100,27 +207,20 @@ void TConfigData::Load(const char *fileName)
         return;
     uint8_t buffer[kSize];
     if (file.read(reinterpret_cast<char *>(buffer), kSize) != kSize)
-        return; // a short or unreadable file is no record: keep the one we have
+        return;
     std::memcpy(m_image, buffer, kSize);
 }
 
-void TConfigData::Save(const char *fileName) const
+bool TConfigData::Save(const char *fileName) const
 {
-    // Unbuffered, so that a short write shows here: a buffered QSaveFile flushes at commit and
-    // renames the temporary file over the old one even when that flush fell short.
     QSaveFile file(QString::fromLocal8Bit(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
+        return false;
     if (file.write(reinterpret_cast<const char *>(m_image), kSize) != kSize) {
         file.cancelWriting();
-        return;
+        return false;
     }
-#ifdef Q_OS_UNIX
-    // on disk before the rename, so that a power cut leaves the old record or the new one
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return;
-    }
-#endif
-    file.commit();
+    return file.commit();
 }
+
+#endif

@@ -5,10 +5,25 @@
 
 #include <cstdint>
 
+class QSaveFile;
+
+// The configuration file: a relative name, so it lies in the program's working folder.
+constexpr const char *kConfigFileName = "Cfg";
+
+// One channel's group of the record: its meter's scale, its multiplier and its decimals.
+struct TChannelConfig
+{
+    int32_t Min;
+    int32_t Max;
+    int32_t Dec;
+    double Mult;
+};
+
 class TConfigData
 {
 public:
     static constexpr int kSize = 128;
+    static constexpr int kChannelGroups = 4;         // V, A, R, C, in this order
     static constexpr int kPortSize = 16;             // Port text: at most 15 characters and a NUL
     static constexpr int kPortMaxLength = kPortSize - 1;
 
@@ -56,6 +71,10 @@ public:
     double RMult() const { return doubleAt(oRMult); }
     double CMult() const { return doubleAt(oCMult); }
 
+    // A channel's group by its index 0..3 (V, A, R, C), beside the named accessors.
+    TChannelConfig Channel(int index) const;
+    void SetChannel(int index, const TChannelConfig &group);
+
     // Writes the text's characters and its NUL, nothing more; a text longer than 15 characters
     // is cut to 15 so that it never runs into Speed.
     void SetPort(const char *text);
@@ -69,12 +88,16 @@ public:
     void SetR(int32_t min, int32_t max, double mult, int32_t dec);
     void SetC(int32_t min, int32_t max, double mult, int32_t dec);
 
-    // Reads the first 128 bytes of the file. A file that cannot be opened, or holds fewer than
-    // 128 bytes, leaves the record as it was. Silent.
+    // Reads the first 128 bytes of the file. A file that cannot be opened, is not a regular file
+    // (a FIFO or a device would hang or never end) or holds fewer than 128 bytes leaves the record
+    // as it was. Silent.
     void Load(const char *fileName);
-    // Replaces the file with the 128 bytes through a temporary file, so that a failed write
-    // leaves the old file whole. Silent.
-    void Save(const char *fileName) const;
+    // Writes the 128 bytes, synced to disk. A regular file with one link that the user owns is
+    // replaced through a temporary file where its folder allows, so a failed write leaves the old
+    // file whole; otherwise (a folder the user may not write, another owner, hard links, not a
+    // regular file) the file is written in place, which keeps its owner, permissions and links.
+    // Silent; the result says whether the record reached the file.
+    bool Save(const char *fileName) const;
 
     const uint8_t *Image() const { return m_image; }
 
@@ -84,6 +107,8 @@ private:
     void setInt32(int offset, int32_t value);
     void setDouble(int offset, double value);
     void setGroup(int minOffset, int multOffset, int32_t min, int32_t max, double mult, int32_t dec);
+    bool writeAndCommit(QSaveFile &file) const;
+    bool saveInPlace(const char *fileName) const;
 
     uint8_t m_image[kSize] = {};
 };

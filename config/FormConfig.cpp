@@ -4,13 +4,15 @@
 
 #include "platform/FormFont.h"
 
-#include "acquisition/NumberText.h"
-#include "acquisition/PanelText.h"
 #include "config/ConfigData.h"
+#include "config/LineSettings.h"
+#include "config/MultiplierText.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/FreeButton.h"
+#include "platform/Guard.h"
 #include "platform/LimitEdit.h"
+#include "platform/NumberText.h"
 #include "platform/RadioGroup.h"
-#include "ui/Guard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -61,28 +63,28 @@ constexpr int kIdTop = 32;
 constexpr int kRowHeadingLeft = 4;
 constexpr int kRowHeadingDrop = 4;   // a row heading stands this much below its edits' top
 
-// One row of the grid: its edits and the record fields they show.
+// One row of the grid, in the record's channel order: its heading and its edits.
 struct ChannelRow
 {
     char tag;
     int top;
     TLimitEdit *TFormConfig::*edits[kColumnCount];
-    int32_t (TConfigData::*min)() const;
-    int32_t (TConfigData::*max)() const;
-    double (TConfigData::*mult)() const;
-    int32_t (TConfigData::*dec)() const;
-    void (TConfigData::*store)(int32_t min, int32_t max, double mult, int32_t dec);
 };
-const ChannelRow kRows[] = {
-    {'V', 44, {&TFormConfig::EditVMin, &TFormConfig::EditVMax, &TFormConfig::EditVMult, &TFormConfig::EditVDec},
-     &TConfigData::VMin, &TConfigData::VMax, &TConfigData::VMult, &TConfigData::VDec, &TConfigData::SetV},
-    {'A', 68, {&TFormConfig::EditAMin, &TFormConfig::EditAMax, &TFormConfig::EditAMult, &TFormConfig::EditADec},
-     &TConfigData::AMin, &TConfigData::AMax, &TConfigData::AMult, &TConfigData::ADec, &TConfigData::SetA},
-    {'R', 92, {&TFormConfig::EditRMin, &TFormConfig::EditRMax, &TFormConfig::EditRMult, &TFormConfig::EditRDec},
-     &TConfigData::RMin, &TConfigData::RMax, &TConfigData::RMult, &TConfigData::RDec, &TConfigData::SetR},
-    {'C', 116, {&TFormConfig::EditCMin, &TFormConfig::EditCMax, &TFormConfig::EditCMult, &TFormConfig::EditCDec},
-     &TConfigData::CMin, &TConfigData::CMax, &TConfigData::CMult, &TConfigData::CDec, &TConfigData::SetC},
+const ChannelRow kRows[TConfigData::kChannelGroups] = {
+    {'V', 44, {&TFormConfig::EditVMin, &TFormConfig::EditVMax, &TFormConfig::EditVMult, &TFormConfig::EditVDec}},
+    {'A', 68, {&TFormConfig::EditAMin, &TFormConfig::EditAMax, &TFormConfig::EditAMult, &TFormConfig::EditADec}},
+    {'R', 92, {&TFormConfig::EditRMin, &TFormConfig::EditRMax, &TFormConfig::EditRMult, &TFormConfig::EditRDec}},
+    {'C', 116, {&TFormConfig::EditCMin, &TFormConfig::EditCMax, &TFormConfig::EditCMult, &TFormConfig::EditCDec}},
 };
+
+template <typename T, std::size_t N>
+QStringList itemsOf(const TChoice<T> (&choices)[N])
+{
+    QStringList items;
+    for (const TChoice<T> &c : choices)
+        items << QLatin1String(c.Label);
+    return items;
+}
 
 QLabel *makeLabel(QWidget *parent, const char *text, int left, int top)
 {
@@ -174,16 +176,11 @@ void TFormConfig::createLineGroups()
 {
     // in keyboard order
     const RadioGroupRow rows[] = {
-        {&TFormConfig::RGVelocita, "RGVelocita", QRect(0, 100, 73, 105), "Speed",
-         {QStringLiteral("19200"), QStringLiteral("9600"), QStringLiteral("4800"), QStringLiteral("2400"),
-          QStringLiteral("1200")}},
-        {&TFormConfig::RGParita, "RGParita", QRect(128, 100, 49, 105), "Parity",
-         {QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("O")}},
-        {&TFormConfig::RGData, "RGData", QRect(76, 100, 49, 53), "Bit", {QStringLiteral("7"), QStringLiteral("8")}},
-        {&TFormConfig::RGstop, "RGstop", QRect(76, 156, 49, 49), "Stop", {QStringLiteral("1"), QStringLiteral("2")}},
-        {&TFormConfig::RGPolling, "RGPolling", QRect(180, 0, 89, 205), "Sample time (s)",
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("30"),
-          QStringLiteral("60")}},
+        {&TFormConfig::RGVelocita, "RGVelocita", QRect(0, 100, 73, 105), "Speed", itemsOf(kSpeedChoices)},
+        {&TFormConfig::RGParita, "RGParita", QRect(128, 100, 49, 105), "Parity", itemsOf(kParityChoices)},
+        {&TFormConfig::RGData, "RGData", QRect(76, 100, 49, 53), "Bit", itemsOf(kDataBitsChoices)},
+        {&TFormConfig::RGstop, "RGstop", QRect(76, 156, 49, 49), "Stop", itemsOf(kStopBitsChoices)},
+        {&TFormConfig::RGPolling, "RGPolling", QRect(180, 0, 89, 205), "Sample time (s)", itemsOf(kPollingChoices)},
     };
     for (const RadioGroupRow &s : rows) {
         auto *group = new TRadioGroup(this);
@@ -236,8 +233,9 @@ void TFormConfig::createButtons()
         b->setFont(font);
         this->*s.member = b;
     }
-    connect(FBOk, &TFreeButton::clicked, this, [this] { Guarded([this] { FBOkClick(); }); });
-    connect(FBAnnulla, &TFreeButton::clicked, this, [this] { Guarded([this] { FBAnnullaClick(); }); });
+    const QString title = QLatin1String(kApplicationTitle);
+    connect(FBOk, &TFreeButton::clicked, this, [this, title] { Guarded(title, [this] { FBOkClick(); }); });
+    connect(FBAnnulla, &TFreeButton::clicked, this, [this, title] { Guarded(title, [this] { FBAnnullaClick(); }); });
 }
 
 void TFormConfig::setKeyboardOrder()
@@ -268,7 +266,7 @@ void TFormConfig::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // restoring a minimised dialog is no new showing: it must not undo the user's edits
     if (!event->spontaneous())
-        Guarded([this] { FormShow(); });
+        Guarded(QLatin1String(kApplicationTitle), [this] { FormShow(); });
 }
 
 void TFormConfig::keyPressEvent(QKeyEvent *event)
@@ -290,14 +288,14 @@ void TFormConfig::keyPressEvent(QKeyEvent *event)
 
 void TFormConfig::FormShow()
 {
-    ConfigData.Load(kConfigFile);
+    ConfigData.Load(kConfigFileName);
     fillControls();
 }
 
 void TFormConfig::FBOkClick()
 {
     storeControls();
-    ConfigData.Save(kConfigFile);
+    ConfigData.Save(kConfigFileName);
     accept();
 }
 
@@ -319,16 +317,16 @@ void TFormConfig::fillControls()
     RGPolling->SetItemIndex(ShownIndex(ConfigData.Polling(), RGPolling->Count()));
     CBSim->setChecked(ConfigData.Simulation() != 0);
     CBSingle->setChecked(ConfigData.SinglePackets() != 0);
-    for (const ChannelRow &row : kRows) {
-        showText(this->*row.edits[colMin], QString::number((ConfigData.*row.min)()));
-        showText(this->*row.edits[colMax], QString::number((ConfigData.*row.max)()));
-        showText(this->*row.edits[colDec], QString::number((ConfigData.*row.dec)()));
-        // The whole "%.3f" text, however long: the buffer holds that of any double, and a
-        // multiplier of 1e26 or more (which "1e99" in the seven-character edit gives) is shown
-        // with all its digits rather than cut or overrun.
-        char mult[kFixedTextSize];
-        FormatFixed(mult, (ConfigData.*row.mult)(), kMultDecimals);
-        showText(this->*row.edits[colMult], QString::fromLatin1(mult));
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        const ChannelRow &row = kRows[i];
+        const TChannelConfig group = ConfigData.Channel(i);
+        showText(this->*row.edits[colMin], QString::number(group.Min));
+        showText(this->*row.edits[colMax], QString::number(group.Max));
+        showText(this->*row.edits[colDec], QString::number(group.Dec));
+        // The whole text, however long (a multiplier of 1e26 or more, which "1e99" in the
+        // seven-character edit gives, has over 30 characters); the edit scrolls.
+        m_shownMults[i] = ShownMultiplier{MultiplierText(group.Mult), group.Mult};
+        showText(this->*row.edits[colMult], m_shownMults[i].text);
     }
 }
 
@@ -339,8 +337,13 @@ void TFormConfig::storeControls()
     ConfigData.SetPolling(RGPolling->ItemIndex());
     ConfigData.SetSimulation(CBSim->isChecked() ? 1 : 0);
     ConfigData.SetSinglePackets(CBSingle->isChecked() ? 1 : 0);
-    for (const ChannelRow &row : kRows) {
-        (ConfigData.*row.store)(integerOf(this->*row.edits[colMin]), integerOf(this->*row.edits[colMax]),
-                                decimalOf(this->*row.edits[colMult]), integerOf(this->*row.edits[colDec]));
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        const ChannelRow &row = kRows[i];
+        // A multiplier shown and left alone keeps its stored value to the bit, also one no text
+        // reads back to (NaN).
+        const TLimitEdit *mult = this->*row.edits[colMult];
+        const double m = mult->text() == m_shownMults[i].text ? m_shownMults[i].value : decimalOf(mult);
+        ConfigData.SetChannel(i, TChannelConfig{integerOf(this->*row.edits[colMin]), integerOf(this->*row.edits[colMax]),
+                                                integerOf(this->*row.edits[colDec]), m});
     }
 }

@@ -2,6 +2,8 @@
 // controls back into it and saves it on Ok, and stores nothing on Cancel or the close box.
 #pragma once
 
+#include "config/ConfigData.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -19,14 +21,12 @@ class TFormConfig : public QDialog
 
 public:
     static constexpr const char *kCaption = "Config";
-    static constexpr const char *kConfigFile = "Cfg";
     static constexpr int kClientWidth = 506;
     static constexpr int kClientHeight = 209;
     static constexpr int kPortTypingLimit = 1;
     static constexpr int kRangeTypingLimit = 5;   // Min and Max
     static constexpr int kMultTypingLimit = 7;
     static constexpr int kDecTypingLimit = 1;
-    static constexpr int kMultDecimals = 3;
 
     explicit TFormConfig(QWidget *parent = nullptr);
     ~TFormConfig() override;
@@ -68,6 +68,14 @@ private:
     void setKeyboardOrder();
     void fillControls();
     void storeControls();
+
+    // What each channel's multiplier edit showed at the last showing, and the stored value.
+    struct ShownMultiplier
+    {
+        QString text;
+        double value = 0;
+    };
+    ShownMultiplier m_shownMults[TConfigData::kChannelGroups];
 };
 
 extern TFormConfig *FormConfig;

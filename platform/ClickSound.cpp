@@ -111,17 +111,12 @@ void playOnWorker()
     a.close(pcm);
 }
 
-std::atomic<bool> g_enabled{true};
 std::atomic<bool> g_playing{false};
-std::atomic<int> g_requests{0};
 
 } // namespace
 
 void PlayClick()
 {
-    g_requests.fetch_add(1, std::memory_order_relaxed);
-    if (!g_enabled.load())
-        return;
     if (g_playing.exchange(true))
         return;
     try {
@@ -132,24 +127,4 @@ void PlayClick()
     } catch (const std::system_error &) {
         g_playing.store(false);
     }
-}
-
-void SetClickSoundEnabled(bool enabled)
-{
-    g_enabled.store(enabled);
-}
-
-bool ClickSoundEnabled()
-{
-    return g_enabled.load();
-}
-
-int ClickCount()
-{
-    return g_requests.load(std::memory_order_relaxed);
-}
-
-bool ClickPlaying()
-{
-    return g_playing.load();
 }

@@ -76,8 +76,3 @@ quint8 MatrixGlyphRow(QChar ch, int row)
     const TGlyph *glyph = FindGlyph(ch);
     return (glyph ? glyph : &kFallback)->Rows[row];
 }
-
-bool MatrixHasGlyph(QChar ch)
-{
-    return FindGlyph(ch) != nullptr;
-}

@@ -11,6 +11,3 @@ constexpr int kGlyphRows = 7;
 // A character without a glyph of its own gets the fallback glyph, a hollow box; a row outside
 // 0 .. 6 is blank. Lower-case letters have no glyphs: the read-out upper-cases its text.
 quint8 MatrixGlyphRow(QChar ch, int row);
-
-// Whether ch has a glyph of its own rather than the fallback.
-bool MatrixHasGlyph(QChar ch);

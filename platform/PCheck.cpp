@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 
 TPCheck::TPCheck(QWidget *parent)
-    : QCheckBox(parent)
+    : QCheckBox(parent), m_clickSound(PlayClick)
 {
 }
 
@@ -28,7 +28,8 @@ void TPCheck::mousePressEvent(QMouseEvent *event)
     }
     m_leftHeld = true;
     event->accept();
-    PlayClick();
+    if (m_clickSound)
+        m_clickSound();
     click();   // toggles and emits pressed, released, toggled and clicked, as a full click would
 }
 

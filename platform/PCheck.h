@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 
+#include <functional>
+
 class TPCheck : public QCheckBox
 {
     Q_OBJECT
@@ -13,6 +15,9 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked);
 
+    // What a press by the mouse sounds like; PlayClick unless another is given (none: silent).
+    void SetClickSound(std::function<void()> sound) { m_clickSound = std::move(sound); }
+
 protected:
     // the whole control answers the mouse, not only the box and its text
     bool hitButton(const QPoint &pos) const override;
@@ -22,4 +27,5 @@ protected:
 
 private:
     bool m_leftHeld = false;   // the press that toggled; its release is swallowed
+    std::function<void()> m_clickSound;
 };

@@ -14,6 +14,7 @@
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
 #include "ui/FormMain.h"
+#include "Receive.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -160,8 +161,7 @@ QAccessibleInterface *TestAccessibility::Interface(const QString &name) const
 
 void TestAccessibility::ReceiveLine()
 {
-    const QByteArray bytes = kLine + '\r';
-    RxAssemble(bytes.constData(), int32_t(bytes.size()), [this] { m_form->Parse(); });
+    Receive(*m_form, kLine);
 }
 
 void TestAccessibility::roles_data()

@@ -3,6 +3,7 @@
 // are not a whole record.
 #include "config/ConfigData.h"
 
+#include "CfgBytes.h"
 #include "Fixtures.h"
 
 #include <QDir>
@@ -14,7 +15,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Int32Field = int32_t (TConfigData::*)() const;
 using DoubleField = double (TConfigData::*)() const;
@@ -23,20 +27,7 @@ Q_DECLARE_METATYPE(DoubleField)
 
 namespace {
 
-void putInt32(QByteArray &image, int offset, int32_t value)
-{
-    const auto u = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        image[offset + i] = char((u >> (8 * i)) & 0xFF);
-}
-
-void putDouble(QByteArray &image, int offset, double value)
-{
-    uint64_t u;
-    std::memcpy(&u, &value, sizeof u);
-    for (int i = 0; i < 8; ++i)
-        image[offset + i] = char((u >> (8 * i)) & 0xFF);
-}
+constexpr uid_t kNobody = 65534;
 
 // A record as another tool might have written it: every field set, the unused bytes and the
 // bytes after Port's NUL not zero.
@@ -112,8 +103,14 @@ private slots:
     void notAWholeRecord_data();
     void notAWholeRecord();
     void longerFileReadsFirst128Bytes();
+    void channelGroupsByIndex_data();
+    void channelGroupsByIndex();
     void directoryNamedCfg();
+    void notARegularFile_data();
+    void notARegularFile();
     void failedSaveKeepsOldFile();
+    void saveKeepsTheFileItIsGiven_data();
+    void saveKeepsTheFileItIsGiven();
 
 private:
     std::unique_ptr<WorkingFolder> m_folder;
@@ -375,6 +372,151 @@ void TestConfigData::failedSaveKeepsOldFile()
 
     QCOMPARE(readFile("Cfg"), old);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"Cfg"});
+}
+
+// A channel's group read and written by index is the one the named accessors see, and a write
+// touches that group's 20 bytes only.
+void TestConfigData::channelGroupsByIndex_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Int32Field>("min");
+    QTest::addColumn<Int32Field>("max");
+    QTest::addColumn<Int32Field>("dec");
+    QTest::addColumn<DoubleField>("mult");
+    QTest::addColumn<int>("groupOffset");
+    QTest::addColumn<int>("multOffset");
+    QTest::newRow("V") << 0 << Int32Field(&TConfigData::VMin) << Int32Field(&TConfigData::VMax)
+                       << Int32Field(&TConfigData::VDec) << DoubleField(&TConfigData::VMult) << 40 << 88;
+    QTest::newRow("A") << 1 << Int32Field(&TConfigData::AMin) << Int32Field(&TConfigData::AMax)
+                       << Int32Field(&TConfigData::ADec) << DoubleField(&TConfigData::AMult) << 52 << 96;
+    QTest::newRow("R") << 2 << Int32Field(&TConfigData::RMin) << Int32Field(&TConfigData::RMax)
+                       << Int32Field(&TConfigData::RDec) << DoubleField(&TConfigData::RMult) << 64 << 104;
+    QTest::newRow("C") << 3 << Int32Field(&TConfigData::CMin) << Int32Field(&TConfigData::CMax)
+                       << Int32Field(&TConfigData::CDec) << DoubleField(&TConfigData::CMult) << 76 << 112;
+}
+
+void TestConfigData::channelGroupsByIndex()
+{
+    QFETCH(int, index);
+    QFETCH(Int32Field, min);
+    QFETCH(Int32Field, max);
+    QFETCH(Int32Field, dec);
+    QFETCH(DoubleField, mult);
+    QFETCH(int, groupOffset);
+    QFETCH(int, multOffset);
+
+    writeFile("Cfg", handBuiltImage());
+    TConfigData record;
+    record.Load("Cfg");
+    const TChannelConfig read = record.Channel(index);
+    QCOMPARE(read.Min, (record.*min)());
+    QCOMPARE(read.Max, (record.*max)());
+    QCOMPARE(read.Dec, (record.*dec)());
+    QCOMPARE(read.Mult, (record.*mult)());
+
+    record.SetChannel(index, TChannelConfig{-9, 99, 2, 0.25});
+    QByteArray expected = handBuiltImage();
+    putInt32(expected, groupOffset, -9);
+    putInt32(expected, groupOffset + 4, 99);
+    putInt32(expected, groupOffset + 8, 2);
+    putDouble(expected, multOffset, 0.25);
+    QCOMPARE(imageOf(record), expected);
+
+    // an index that names no channel reads as zero and writes nothing
+    QCOMPARE(record.Channel(4).Max, 0);
+    record.SetChannel(-1, TChannelConfig{1, 2, 3, 4.0});
+    QCOMPARE(imageOf(record), expected);
+}
+
+// A Cfg that is no regular file is no record: loading it neither waits (a FIFO without a writer)
+// nor reads a device, and saving to a FIFO nobody reads fails at once.
+void TestConfigData::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to /dev/null") << "/dev/null";
+}
+
+void TestConfigData::notARegularFile()
+{
+    QFETCH(QString, kind);
+    const bool fifo = kind == QLatin1String("fifo");
+    if (fifo)
+        QCOMPARE(::mkfifo("Cfg", 0600), 0);
+    else
+        QVERIFY(QFile::link(kind, "Cfg"));
+    TConfigData record;
+    record.SetPolling(3);
+    record.Load("Cfg");
+    QCOMPARE(record.Polling(), 3);
+    QCOMPARE(imageOf(record).count('\0'), 127);
+    if (fifo)
+        QVERIFY(!record.Save("Cfg"));
+}
+
+// Saving keeps what the user has: a file in a folder they may not write is written in place; a
+// file with other links, another owner, or behind a symbolic link stays that file with its owner,
+// group, permissions and links. Only a plain file of the user's own is replaced through a
+// temporary file (a new inode). Files are made as root and looked at as nobody where it matters.
+void TestConfigData::saveKeepsTheFileItIsGiven_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("replaced");   // a new inode: the atomic replacement
+    QTest::newRow("own file alone") << "alone" << true;
+    QTest::newRow("folder not writable, file writable") << "folder" << false;
+    QTest::newRow("hard link") << "hardlink" << false;
+    QTest::newRow("another owner") << "owner" << false;
+    QTest::newRow("symbolic link to own file") << "symlink" << true;
+}
+
+void TestConfigData::saveKeepsTheFileItIsGiven()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, replaced);
+    if (::geteuid() != 0)
+        QSKIP("needs root to make files of another owner and to look at them as nobody");
+
+    const QByteArray old = handBuiltImage();
+    const QString target = situation == QLatin1String("symlink") ? QStringLiteral("elsewhere/Cfg") : QStringLiteral("Cfg");
+    QVERIFY(QDir().mkpath(QStringLiteral("elsewhere")));
+    writeFile(target, old);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    if (situation == QLatin1String("symlink"))
+        QVERIFY(QFile::link(QStringLiteral("elsewhere/Cfg"), QStringLiteral("Cfg")));
+    if (situation == QLatin1String("hardlink"))
+        QVERIFY(::link("Cfg", "CfgCopy") == 0);
+    if (situation == QLatin1String("owner"))
+        QVERIFY(::chown("Cfg", kNobody, kNobody) == 0);
+    if (situation == QLatin1String("folder")) {
+        QVERIFY(::chown("Cfg", kNobody, kNobody) == 0);
+        QVERIFY(::chmod(".", 0755) == 0);   // root's folder: nobody may not create files in it
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    TConfigData record;
+    record.Load("Cfg");
+    record.SetPolling(1);
+    const uid_t saved = situation == QLatin1String("folder") ? setfsuid(kNobody) : setfsuid(::geteuid());
+    const bool ok = record.Save("Cfg");
+    setfsuid(saved);
+    QVERIFY(ok);
+
+    QCOMPARE(readFile("Cfg"), imageOf(record));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_ino != before.st_ino, replaced);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    if (situation == QLatin1String("symlink"))
+        QVERIFY(QFileInfo(QStringLiteral("Cfg")).isSymLink());
+    if (situation == QLatin1String("hardlink"))
+        QCOMPARE(readFile("CfgCopy"), imageOf(record));
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Cfg")).size(),
+             situation == QLatin1String("hardlink") ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfigData)

@@ -4,7 +4,6 @@
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
 #include "config/FormConfig.h"
-#include "config/LineSettings.h"
 #include "platform/ComPort.h"
 #include "platform/FreeButton.h"
 #include "platform/StatusBar.h"
@@ -30,10 +29,6 @@ class TestConfigProgram : public QObject
 private slots:
     void init();
     void cleanup();
-    void mappings_data();
-    void mappings();
-    void pollingInterval_data();
-    void pollingInterval();
     void portStatus_data();
     void portStatus();
     void reopensAndPurgesEveryTime();
@@ -79,58 +74,6 @@ void TestConfigProgram::linkDevice(const Pty &device)
     ConfigData.SetPort("1");
     // all a pseudo-terminal carries: 8 data bits, no parity
     ConfigData.SetLine(0, 0, 1, 0);
-}
-
-void TestConfigProgram::mappings_data()
-{
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("speed");
-    QTest::addColumn<int>("parity");
-    QTest::addColumn<int>("dataBits");
-    QTest::addColumn<int>("stopBits");
-    QTest::newRow("0") << 0 << int(br19200) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("1") << 1 << int(br9600) << int(prEven) << int(dbEight) << int(sbTwoStopBits);
-    QTest::newRow("2") << 2 << int(br4800) << int(prOdd) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("3") << 3 << int(br2400) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("4") << 4 << int(br1200) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("5") << 5 << int(br9600) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("-1") << -1 << int(br9600) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-    QTest::newRow("most negative") << int(-2147483647 - 1) << int(br9600) << int(prNone) << int(dbSeven) << int(sbOneStopBit);
-}
-
-void TestConfigProgram::mappings()
-{
-    QFETCH(int, value);
-    QFETCH(int, speed);
-    QFETCH(int, parity);
-    QFETCH(int, dataBits);
-    QFETCH(int, stopBits);
-    QCOMPARE(int(MapSpeed(value)), speed);
-    QCOMPARE(int(MapParity(value)), parity);
-    QCOMPARE(int(MapDataBits(value)), dataBits);
-    QCOMPARE(int(MapStopBits(value)), stopBits);
-}
-
-void TestConfigProgram::pollingInterval_data()
-{
-    QTest::addColumn<int>("polling");
-    QTest::addColumn<bool>("taken");
-    QTest::addColumn<int>("interval");
-    const int ms[] = {1000, 2000, 5000, 10000, 30000, 60000};
-    for (int i = 0; i < 6; ++i)
-        QTest::addRow("%d", i) << i << true << ms[i];
-    QTest::newRow("6") << 6 << false << 0;
-    QTest::newRow("-1") << -1 << false << 0;
-}
-
-void TestConfigProgram::pollingInterval()
-{
-    QFETCH(int, polling);
-    QFETCH(bool, taken);
-    QFETCH(int, interval);
-    int got = 0;
-    QCOMPARE(PollingInterval(polling, got), taken);
-    QCOMPARE(got, interval);
 }
 
 void TestConfigProgram::portStatus_data()

@@ -11,6 +11,7 @@
 #include "platform/StatusBar.h"
 #include "ui/FormMain.h"
 #include "Fixtures.h"
+#include "Receive.h"
 #include "ModalBox.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ private slots:
 private:
     // The bench device linked as COM1 in the working directory, and the record that opens it.
     void startDevice(const QStringList &arguments);
-    void receive(const QByteArray &line);
+    void receive(const QByteArray &line) { Receive(*m_form, line); }
     static void checkRegistersFinite();
 
     std::unique_ptr<WorkingFolder> m_folder;
@@ -78,12 +79,6 @@ void TestFaults::startDevice(const QStringList &arguments)
     ConfigData.SetLine(0, 0, 1, 0);
     for (auto set : {&TConfigData::SetV, &TConfigData::SetA, &TConfigData::SetR, &TConfigData::SetC})
         (ConfigData.*set)(0, 100, 1.0, 1);
-}
-
-void TestFaults::receive(const QByteArray &line)
-{
-    const QByteArray bytes = line + '\r';
-    RxAssemble(bytes.constData(), int32_t(bytes.size()), [this] { m_form->Parse(); });
 }
 
 void TestFaults::checkRegistersFinite()

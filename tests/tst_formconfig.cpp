@@ -3,10 +3,13 @@
 // the close box store nothing. Runs in a German locale, so numbers must keep their point.
 #include "config/ConfigData.h"
 #include "config/FormConfig.h"
+#include "config/MultiplierText.h"
 #include "platform/FormFont.h"
 #include "platform/FreeButton.h"
 #include "platform/LimitEdit.h"
 #include "platform/RadioGroup.h"
+#include "CfgBytes.h"
+#include "Fixtures.h"
 #include "LocaleFixture.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -51,21 +55,6 @@ void writeCfg(const QByteArray &bytes)
 QByteArray image()
 {
     return QByteArray(reinterpret_cast<const char *>(ConfigData.Image()), TConfigData::kSize);
-}
-
-void putInt32(QByteArray &bytes, int offset, int32_t value)
-{
-    const auto u = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = char((u >> (8 * i)) & 0xFF);
-}
-
-void putDouble(QByteArray &bytes, int offset, double value)
-{
-    uint64_t u;
-    std::memcpy(&u, &value, sizeof u);
-    for (int i = 0; i < 8; ++i)
-        bytes[offset + i] = char((u >> (8 * i)) & 0xFF);
 }
 
 int32_t int32In(const QByteArray &bytes, int offset)
@@ -165,6 +154,10 @@ private slots:
 
     void firstOpening();
     void okWithoutChanges();
+    void multiplierText_data();
+    void multiplierText();
+    void okKeepsEveryMultiplier_data();
+    void okKeepsEveryMultiplier();
     void choices_data();
     void choices();
     void port_data();
@@ -185,22 +178,19 @@ private:
     TLimitEdit *edit(const QString &name) const { return m_form->findChild<TLimitEdit *>(name); }
 
     GermanLocale m_locale;
-    QString m_startDir;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WorkingFolder> m_folder;
     std::unique_ptr<TFormConfig> m_form;
 };
 
 void TestFormConfig::initTestCase()
 {
     QVERIFY2(m_locale.enter(), "cannot compile the de_DE locale (Debian package: locales)");
-    m_startDir = QDir::currentPath();
 }
 
 void TestFormConfig::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
     ConfigData = TConfigData();
     m_form = std::make_unique<TFormConfig>();
     FormConfig = m_form.get();
@@ -210,8 +200,7 @@ void TestFormConfig::cleanup()
 {
     FormConfig = nullptr;
     m_form.reset();
-    QDir::setCurrent(m_startDir);
-    m_dir.reset();
+    m_folder.reset();
 }
 
 bool TestFormConfig::showForm()
@@ -550,7 +539,7 @@ void TestFormConfig::okWithoutChanges()
     QVERIFY(f.CBSim->isChecked());
     QVERIFY(f.CBSingle->isChecked());
     const struct { TLimitEdit *edit; const char *text; } shown[] = {
-        {f.EditVMin, "-5"}, {f.EditVMax, "20"}, {f.EditVMult, "1.235"}, {f.EditVDec, "2"},
+        {f.EditVMin, "-5"}, {f.EditVMax, "20"}, {f.EditVMult, "1.23456"}, {f.EditVDec, "2"},
         {f.EditAMin, "0"}, {f.EditAMax, "30"}, {f.EditAMult, "0.250"}, {f.EditADec, "1"},
         {f.EditRMin, "100"}, {f.EditRMax, "3000"}, {f.EditRMult, "2.000"}, {f.EditRDec, "0"},
         {f.EditCMin, "-20"}, {f.EditCMax, "120"}, {f.EditCMult, "-1.500"}, {f.EditCDec, "3"},
@@ -562,15 +551,77 @@ void TestFormConfig::okWithoutChanges()
     QVERIFY(!f.isVisible());
     QCOMPARE(f.result(), int(QDialog::Accepted));
 
-    // the file comes back as it was, but for what the controls could show
+    // the file comes back as it was, but for what the choice controls could show
     QByteArray expected = file;
     putInt32(expected, TConfigData::oSpeed, 4);
     putInt32(expected, TConfigData::oParity, -1);
     expected[TConfigData::oSimulation] = 1;
     expected[TConfigData::oSinglePackets] = 1;
-    putDouble(expected, TConfigData::oVMult, 1.235);
     QCOMPARE(cfgBytes(), expected);
     QCOMPARE(image(), expected);
+}
+
+// How a multiplier is shown: three decimals when they read back to the stored value, else the
+// fewest digits that do.
+void TestFormConfig::multiplierText_data()
+{
+    QTest::addColumn<double>("mult");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("three decimals") << 0.125 << "0.125";
+    QTest::newRow("whole") << 2.0 << "2.000";
+    QTest::newRow("zero") << 0.0 << "0.000";
+    QTest::newRow("negative zero") << -0.0 << "-0.000";
+    QTest::newRow("small") << 0.0004 << "0.0004";
+    QTest::newRow("small negative") << -0.0004 << "-0.0004";
+    QTest::newRow("more decimals") << 1.23456 << "1.23456";
+    QTest::newRow("a third") << 1.0 / 3 << "0.3333333333333333";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("tiny") << 5e-324 << "5e-324";
+    QTest::newRow("large whole") << 1e99 << kHugeText;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+}
+
+void TestFormConfig::multiplierText()
+{
+    QFETCH(double, mult);
+    QFETCH(QString, text);
+    QCOMPARE(MultiplierText(mult), text);
+}
+
+// Ok without an edit leaves every multiplier of the file as it was, to the bit, and the rest of
+// the record as the dialog shows it: stale bytes after Port kept, out-of-range choices stored as
+// the item shown.
+void TestFormConfig::okKeepsEveryMultiplier_data()
+{
+    QTest::addColumn<QList<double>>("mults");   // V, A, R, C
+    using D = QList<double>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("small") << D{0.0004, 0.00001, 1e-9, 0.0125};
+    QTest::newRow("long") << D{1e99, -DBL_MAX, 123456789.123, 1e25};
+    QTest::newRow("negative") << D{-0.0004, -1.5, -0.0, -1.0 / 3};
+    QTest::newRow("many digits") << D{0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1.23456789012345};
+    QTest::newRow("not finite") << D{nan, inf, -inf, 5e-324};
+}
+
+void TestFormConfig::okKeepsEveryMultiplier()
+{
+    QFETCH(QList<double>, mults);
+    QByteArray file(TConfigData::kSize, '\0');
+    file.replace(0, 5, QByteArray("12\0ZQ", 5));   // Port "12", stale bytes after its NUL
+    putInt32(file, TConfigData::oSpeed, 9);        // shown as the last item
+    putInt32(file, TConfigData::oParity, -7);      // shown as none
+    const int offsets[] = {TConfigData::oVMult, TConfigData::oAMult, TConfigData::oRMult, TConfigData::oCMult};
+    for (int i = 0; i < 4; ++i)
+        putDouble(file, offsets[i], mults[i]);
+    writeCfg(file);
+
+    QVERIFY(showForm());
+    m_form->FBOkClick();
+    QByteArray expected = file;
+    putInt32(expected, TConfigData::oSpeed, 4);
+    putInt32(expected, TConfigData::oParity, -1);
+    QCOMPARE(cfgBytes(), expected);
 }
 
 void TestFormConfig::choices_data()

@@ -13,8 +13,10 @@
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
 #include "ui/FormMain.h"
+#include "DecoderCases.h"
 #include "Fixtures.h"
 #include "PtyFixture.h"
+#include "Receive.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cfloat>
 #include <memory>
 
 class TestFormMain : public QObject
@@ -41,11 +45,10 @@ private slots:
     void tabOrder();
     void scrollsWhenSmaller();
 
-    void singlePacket_data();
-    void singlePacket();
-    void multiField_data();
-    void multiField();
+    void decodedLinesReachTheControls_data();
+    void decodedLinesReachTheControls();
     void enableBoxesGateChartPoints();
+    void nonFiniteReadingsAsTheRegistersTakeThem();
     void needlePinnedAtRangeEnd();
     void damagedFramingSwitch();
     void longLineDecodesFirst255();
@@ -60,8 +63,7 @@ private slots:
     void byteStreamsThroughPort();
 
 private:
-    // Bytes as the port would hand them to the receive assembly, ended by a carriage return.
-    void receive(const QByteArray &line);
+    void receive(const QByteArray &line) { Receive(*m_form, line); }
     int chartPoints(int channel) const { return m_form->P1->GetChannel(channel)->Count(); }
 
     std::unique_ptr<TFormMain> m_form;
@@ -78,12 +80,6 @@ void TestFormMain::cleanup()
 {
     FormMain = nullptr;
     m_form.reset();
-}
-
-void TestFormMain::receive(const QByteArray &line)
-{
-    const QByteArray bytes = line + '\r';
-    RxAssemble(bytes.constData(), int32_t(bytes.size()), [this] { m_form->Parse(); });
 }
 
 void TestFormMain::window()
@@ -260,95 +256,52 @@ void TestFormMain::scrollsWhenSmaller()
     QCOMPARE(m_form->S1->geometry(), QRect(452, 508, 200, 41));
 }
 
-void TestFormMain::singlePacket_data()
+void TestFormMain::decodedLinesReachTheControls_data()
 {
+    QTest::addColumn<int>("singlePackets");
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<int>("channel");     // -1: no reading
-    QTest::addColumn<double>("current");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("panel");       // panel that shows the line, -1: none
-    QTest::newRow("V scaled by 0.1") << QByteArray("V00123") << int(chV) << 123 * 0.1 << 12 << 1;
-    QTest::newRow("A") << QByteArray("A-01.5") << int(chA) << -1.5 << 0 << 2;
-    QTest::newRow("R") << QByteArray("R01800") << int(chR) << 1800.0 << 1800 << 3;
-    QTest::newRow("C below range") << QByteArray("C-0030") << int(chC) << -30.0 << -20 << 4;
-    QTest::newRow("V with rest of line") << QByteArray("V123456") << int(chV) << 12345 * 0.1 << 20 << 1;
-    QTest::newRow("tag alone") << QByteArray("R") << int(chR) << 0.0 << 0 << 3;
-    QTest::newRow("lower case") << QByteArray("v00123") << -1 << 0.0 << 0 << -1;
-    QTest::newRow("P packet") << QByteArray("P12345") << -1 << 0.0 << 0 << 5;
+    for (const TDecoderCase &c : DecoderCases())
+        QTest::newRow(c.name) << c.singlePackets << c.line;
 }
 
-void TestFormMain::singlePacket()
+// The window shows what the decoder makes of a line: its readings in the registers, on the meters
+// (which hold a needle inside their range) and, in multi-field framing, on the chart; the line on
+// its panels; and the other panels as they were.
+void TestFormMain::decodedLinesReachTheControls()
 {
+    QFETCH(int, singlePackets);
     QFETCH(QByteArray, line);
-    QFETCH(int, channel);
-    QFETCH(double, current);
-    QFETCH(int, position);
-    QFETCH(int, panel);
 
-    ConfigData.SetSinglePackets(1);
-    ConfigData.SetV(0, 0, 0.1, 1);
-    ConfigData.SetA(0, 0, 1.0, 1);
-    ConfigData.SetR(0, 0, 1.0, 1);
-    ConfigData.SetC(0, 0, 1.0, 1);
+    ConfigData = DecoderCaseConfig(singlePackets);
+    m_form->SB1->SetPanelText(6, QStringLiteral("previous"));
     receive(line);
 
+    TDecodedLine decoded;
+    DecodeLine(line.constData(), ConfigData, decoded);
+    const TReading *reading[kChannelCount] = {};
+    for (int i = 0; i < decoded.ReadingCount; ++i)
+        reading[decoded.Readings[i].Channel] = &decoded.Readings[i];
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        QCOMPARE(Stats.Count[ch], ch == channel ? 1 : 0);
-        QCOMPARE(chartPoints(ch), 0);   // no chart point in this framing
+        const TReading *r = reading[ch];
+        TVrMeter *meter = m_form->Meter(TChannel(ch));
+        QCOMPARE(Stats.Count[ch], r ? 1 : 0);
+        QCOMPARE(Stats.Current[ch], r ? r->Value : 0.0);
+        const int atStart = std::max(0, meter->MinValue());
+        QCOMPARE(meter->Position(), r ? std::clamp(r->MeterPosition, meter->MinValue(), meter->MaxValue()) : atStart);
+        const bool charted = r && decoded.Framing == TFraming::MultiField;
+        QCOMPARE(chartPoints(ch), charted ? 1 : 0);
+        if (charted)
+            QCOMPARE(m_form->P1->GetChannel(ch)->Y(0), r->Value);
     }
-    if (channel >= 0) {
-        QCOMPARE(Stats.Current[channel], current);
-        QCOMPARE(m_form->Meter(TChannel(channel))->Position(), position);
-    }
+    const QStringList start = {"...", "0", "1", "2", "3", "4", "previous"};
     for (int p = 1; p <= 6; ++p) {
-        const QString start = p == 6 ? QString() : QString::number(p - 1);
-        QCOMPARE(m_form->SB1->PanelText(p), p == panel ? QString::fromLatin1(line) : start);
+        const bool shows = p == decoded.LinePanel || (p == kPacketPanel && decoded.ShowsPacket);
+        QCOMPARE(m_form->SB1->PanelText(p), shows ? QString::fromLatin1(line) : start[p]);
     }
     // the panel is refreshed after every line, whatever it held
     QCOMPARE(m_form->VMUnits->Text(), QStringLiteral("V"));
     QCOMPARE(RxCount, 0);
     QCOMPARE(RxLine[0], '\0');
-}
-
-void TestFormMain::multiField_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QList<double>>("currents");  // V, A, R, C
-    QTest::addColumn<QList<int>>("points");       // chart points per chart channel
-    QTest::addColumn<bool>("packet");
-    using D = QList<double>;
-    using I = QList<int>;
-    QTest::newRow("four fields") << QByteArray("V00123A00045R01800C00025") << D{12.3, 45, 1800, 25} << I{1, 1, 1, 1} << false;
-    QTest::newRow("any order") << QByteArray("A00045V00123") << D{12.3, 45, 0, 0} << I{1, 1, 0, 0} << false;
-    QTest::newRow("first V only") << QByteArray("V00010V00020") << D{1, 0, 0, 0} << I{1, 0, 0, 0} << false;
-    QTest::newRow("value runs into tag") << QByteArray("V12A34") << D{1.2, 34, 0, 0} << I{1, 1, 0, 0} << false;
-    QTest::newRow("P packet") << QByteArray("P12345") << D{0, 0, 0, 0} << I{0, 0, 0, 0} << true;
-    QTest::newRow("empty line") << QByteArray() << D{0, 0, 0, 0} << I{0, 0, 0, 0} << false;
-}
-
-void TestFormMain::multiField()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QList<double>, currents);
-    QFETCH(QList<int>, points);
-    QFETCH(bool, packet);
-
-    ConfigData.SetV(0, 0, 0.1, 0);
-    ConfigData.SetA(0, 0, 1.0, 0);
-    ConfigData.SetR(0, 0, 1.0, 0);
-    ConfigData.SetC(0, 0, 1.0, 0);
-    m_form->SB1->SetPanelText(6, QStringLiteral("previous"));
-    receive(line);
-
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        QVERIFY(qFuzzyCompare(1.0 + Stats.Current[ch], 1.0 + currents[ch]));
-        QCOMPARE(chartPoints(ch), points[ch]);
-        if (points[ch])
-            QCOMPARE(m_form->P1->GetChannel(ch)->Y(0), Stats.Current[ch]);
-    }
-    QCOMPARE(m_form->SB1->PanelText(6), QString::fromLatin1(line));
-    QCOMPARE(m_form->SB1->PanelText(5), packet ? QString::fromLatin1(line) : QStringLiteral("4"));
-    QCOMPARE(m_form->SB1->PanelText(1), QStringLiteral("0"));
 }
 
 void TestFormMain::enableBoxesGateChartPoints()
@@ -367,6 +320,27 @@ void TestFormMain::enableBoxesGateChartPoints()
     receive("A00005");
     QCOMPARE(chartPoints(1), 1);
     QCOMPARE(m_form->P1->GetChannel(1)->Y(0), 5.0);
+}
+
+// A reading that is no number moves nothing; an infinite one is charted and shown as the
+// registers keep it, the largest finite double.
+void TestFormMain::nonFiniteReadingsAsTheRegistersTakeThem()
+{
+    ConfigData.SetV(0, 0, 1.0, 0);
+    receive("V00007");
+    ConfigData.SetV(0, 0, 0.0, 0);   // 0 times an infinity is no number
+    receive("V9e999");
+    QCOMPARE(Stats.Count[chV], 1);
+    QCOMPARE(m_form->VMV->Position(), 7);
+    QCOMPARE(chartPoints(chV), 1);
+
+    ConfigData.SetV(0, 0, 1e300, 0);   // beyond a double: an infinity
+    receive("V-9e99");
+    QCOMPARE(Stats.Current[chV], -DBL_MAX);
+    QCOMPARE(m_form->VMV->Position(), 0);
+    QCOMPARE(chartPoints(chV), 2);
+    QCOMPARE(m_form->P1->GetChannel(chV)->Y(1), -DBL_MAX);
+    QVERIFY(std::isfinite(Stats.Average[chV]));
 }
 
 void TestFormMain::needlePinnedAtRangeEnd()

@@ -12,6 +12,7 @@
 #include "platform/VrMeter.h"
 #include "ui/FormMain.h"
 #include "Fixtures.h"
+#include "Receive.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -38,7 +39,7 @@ private slots:
     void valueAxisFollowsReadings();
 
 private:
-    void receive(const QByteArray &line);
+    void receive(const QByteArray &line) { Receive(*m_form, line); }
     // What the tick added: per chart channel the values, in the order the channels got them.
     struct Added { QList<int> order; QList<double> values[kChannelCount]; };
     void watch(Added &added);
@@ -60,12 +61,6 @@ void TestRecording::cleanup()
 {
     FormMain = nullptr;
     m_form.reset();
-}
-
-void TestRecording::receive(const QByteArray &line)
-{
-    const QByteArray bytes = line + '\r';
-    RxAssemble(bytes.constData(), int32_t(bytes.size()), [this] { m_form->Parse(); });
 }
 
 void TestRecording::watch(Added &added)

@@ -32,11 +32,18 @@ private:
 void TestSetPoint::init()
 {
     m_device = std::make_unique<Pty>();
+    QVERIFY(m_device->isOpen());
     m_form = std::make_unique<TFormMain>();
     FormMain = m_form.get();
     m_form->CP1->SetPort(m_device->slavePath());
     m_form->CP1->SetDataBits(dbEight);
-    m_form->CP1->Open();
+    // a port that does not open fails this test with its reason, not the whole program
+    try {
+        m_form->CP1->Open();
+    } catch (const EComPort &e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(m_form->CP1->Connected());
     m_form->show();
     m_form->S1->setFocus();
 }

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 class TestStartup : public QObject
 {
@@ -35,6 +36,7 @@ private slots:
     void sleepProcessWaitsAtLeastItsTime();
     void startsWithDeviceSending();
     void firstStartWithoutCfg();
+    void cfgThatIsAFifoDoesNotHoldStartUp();
     void closeClosesPortAndLeavesCfg();
     void closeWithPortNeverOpened();
     void entryGuard_data();
@@ -57,6 +59,7 @@ void TestStartup::init()
     FormMain = m_form.get();
     m_splash = std::make_unique<TFormSplash>();
     FormSplash = m_splash.get();
+    m_form->SetSplash(m_splash.get());
 }
 
 void TestStartup::cleanup()
@@ -166,6 +169,18 @@ void TestStartup::firstStartWithoutCfg()
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_splash->isVisible());
     QVERIFY(!QFile::exists("Cfg"));
+}
+
+// A FIFO never ends and, without a writer, never opens for reading: taken as no Cfg at all.
+void TestStartup::cfgThatIsAFifoDoesNotHoldStartUp()
+{
+    QCOMPARE(::mkfifo("Cfg", 0600), 0);
+    ModalBoxAnswerer answerer;   // the all-zero record names port "COM", which does not open
+    m_form->ShowFirst();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(ConfigData.Image()), 128), QByteArray(128, '\0'));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(m_form->SB1->PanelText(0), QStringLiteral("COM not opened"));
 }
 
 void TestStartup::closeClosesPortAndLeavesCfg()

@@ -143,6 +143,7 @@ void TestStats::nonFiniteReadings_data()
     QTest::newRow("+inf as largest") << QList<double>{inf} << 1 << big << big << 0.0;
     QTest::newRow("-inf as lowest") << QList<double>{-inf} << 1 << -big << 0.0 << -big;
     QTest::newRow("both infinities") << QList<double>{inf, -inf, inf} << 3 << big << big << -big;
+    QTest::newRow("two huge readings") << QList<double>{big, big} << 2 << big << big << 0.0;
     QTest::newRow("sum overflows") << QList<double>{big, big, -big, -big, -big} << 5 << -big << big << -big;
 }
 
@@ -159,8 +160,9 @@ void TestStats::nonFiniteReadings()
     QCOMPARE(Stats.Current[chA], current);
     QCOMPARE(Stats.Max[chA], max);
     QCOMPARE(Stats.Min[chA], min);
-    QVERIFY(!std::isnan(Stats.Sum[chA]));
-    QVERIFY(!std::isnan(Stats.Average[chA]));
+    // the sum is held at the largest finite double, so the mean stays a number to show
+    QVERIFY(std::isfinite(Stats.Sum[chA]));
+    QVERIFY(std::isfinite(Stats.Average[chA]));
 }
 
 QTEST_APPLESS_MAIN(TestStats)

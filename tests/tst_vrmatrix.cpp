@@ -37,6 +37,8 @@ private slots:
     void shownText();
     void rightAligned_data();
     void rightAligned();
+    void dotLit_data();
+    void dotLit();
     void glyphRows_data();
     void glyphRows();
     void glyphsDistinct();
@@ -114,18 +116,52 @@ void TestVrMatrix::rightAligned()
         got.append(TVrMatrix::CellCharacter(shown, cell));
     QCOMPARE(got, cells);
 
-    // the dots follow the glyph of each cell's character; the blank cells stay dark
+    // a cell with a character lights some dots, a blank cell none
     for (int cell = 0; cell < TVrMatrix::kCells; ++cell) {
         int lit = 0;
         for (int row = 0; row < kGlyphRows; ++row) {
-            for (int column = 0; column < kGlyphColumns; ++column) {
-                const bool expected = (MatrixGlyphRow(cells.at(cell), row) >> (4 - column)) & 1;
-                QCOMPARE(TVrMatrix::DotLit(shown, cell, column, row), expected);
-                lit += expected ? 1 : 0;
-            }
+            for (int column = 0; column < kGlyphColumns; ++column)
+                lit += TVrMatrix::DotLit(shown, cell, column, row) ? 1 : 0;
         }
         QCOMPARE(lit > 0, cells.at(cell) != QLatin1Char(' '));
     }
+}
+
+// Single dots, counted from the top left of a cell: column 0 is the glyph's leftmost dot.
+void TestVrMatrix::dotLit_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("lit");
+    // "1": a stem in the middle column, a flag left of it in row 1, a foot three wide
+    QTest::newRow("1: top of the stem") << "      1" << 6 << 2 << 0 << true;
+    QTest::newRow("1: left of the stem") << "      1" << 6 << 1 << 0 << false;
+    QTest::newRow("1: the flag") << "      1" << 6 << 1 << 1 << true;
+    QTest::newRow("1: foot, left end") << "      1" << 6 << 1 << 6 << true;
+    QTest::newRow("1: beside the foot") << "      1" << 6 << 0 << 6 << false;
+    // "-": the middle row, all five dots
+    QTest::newRow("-: leftmost") << "-      " << 0 << 0 << 3 << true;
+    QTest::newRow("-: rightmost") << "-      " << 0 << 4 << 3 << true;
+    QTest::newRow("-: above") << "-      " << 0 << 2 << 2 << false;
+    // "V": the point at the bottom, in the middle
+    QTest::newRow("V: bottom middle") << "   V   " << 3 << 2 << 6 << true;
+    QTest::newRow("V: bottom left") << "   V   " << 3 << 0 << 6 << false;
+    QTest::newRow("V: top right") << "   V   " << 3 << 4 << 0 << true;
+    QTest::newRow("blank cell") << "   V   " << 2 << 2 << 3 << false;
+    QTest::newRow("column outside") << "   V   " << 3 << 5 << 0 << false;
+    QTest::newRow("row outside") << "   V   " << 3 << 2 << 7 << false;
+}
+
+void TestVrMatrix::dotLit()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, cell);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(bool, lit);
+    QCOMPARE(TVrMatrix::DotLit(shown, cell, column, row), lit);
 }
 
 void TestVrMatrix::glyphRows_data()
@@ -159,11 +195,11 @@ void TestVrMatrix::glyphRows()
 
 void TestVrMatrix::glyphsDistinct()
 {
+    // a character without a glyph of its own shows a hollow box; every covered one has its own
     const GlyphRows fallback = RowsOf(QChar('#'));
-    QVERIFY(!MatrixHasGlyph(QChar('#')));
+    QCOMPARE(fallback, (GlyphRows{0b11111, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b11111}));
     QHash<GlyphRows, QChar> seen;
     for (const QChar ch : kCovered) {
-        QVERIFY2(MatrixHasGlyph(ch), qPrintable(QString(ch)));
         const GlyphRows rows = RowsOf(ch);
         QVERIFY2(rows != fallback, qPrintable(QString(ch)));
         for (const int bits : rows)

@@ -1,23 +1,18 @@
-// The main window: composition of the controls and the receive, decode and display path.
+// The main window: composition of the controls and the binding of each handler to its event.
 #include "ui/FormMain.h"
 
-#include "platform/FormFont.h"
-
-#include "acquisition/Decoder.h"
-#include "acquisition/PanelText.h"
-#include "acquisition/RxLine.h"
-#include "acquisition/Stats.h"
-#include "config/ConfigData.h"
 #include "platform/ComboBox.h"
 #include "platform/ComPort.h"
+#include "platform/FormFont.h"
 #include "platform/FreeButton.h"
+#include "platform/Guard.h"
 #include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/PCheck.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
-#include "ui/Guard.h"
+#include "ui/ChannelWidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -36,20 +31,14 @@ constexpr int kTimerPollingInterval = 500;   // ms, until the configuration sets
 const QColor kButtonBack(212, 208, 200);
 const QColor kButtonBody(0x00, 0x80, 0x80);  // teal
 
-struct MeterSpec { const char *name; int left; const char *caption; int min; int max; int labels; };
+constexpr int kMeterTop = 380;
+constexpr QSize kMeterSize(160, 97);
+constexpr int kEnableBoxTop = 480;
+constexpr QSize kEnableBoxSize(97, 19);
+
 struct MatrixSpec { const char *name; int top; const char *text; QRgb off; QRgb on; const char *spoken; };
 struct LabelSpec { const char *name; int top; const char *text; };
 
-// Left to right: current, voltage, revolutions, temperature.
-const MeterSpec kMeters[] = {
-    {"VMA", 148, "A", 0, 30, 6},
-    {"VMV", 308, "V", 0, 20, 5},
-    {"VMR", 468, "RPM", 0, 3000, 5},
-    {"VMC", 628, "C\u00B0", -20, 120, 7},
-};
-const char *const kEnableBoxes[] = {"PChA", "PChV", "PChR", "PChC"};
-// Screen-reader names: every box shows only "Enable".
-const char *const kEnableBoxNames[] = {"Enable A", "Enable V", "Enable RPM", "Enable C"};
 const MatrixSpec kMatrices[] = {
     {"VMUnits", 388, "-", 0x000080, 0x00FFFF, "Units"},
     {"VMMax", 420, "0", 0x800000, 0xFF0000, "Max"},
@@ -65,13 +54,6 @@ const QList<int> kPanelWidths = {200, 60, 60, 60, 60, 60};
 const char *const kPanelTexts[] = {"...", "0", "1", "2", "3", "4", ""};
 const char *const kPanelNames[] = {"Port", "V packet", "A packet", "R packet", "C packet", "P packet", "Line"};
 
-struct ChartChannelSpec { const char *name; const char *title; QColor color; };
-const ChartChannelSpec kChartChannels[kChannelCount] = {
-    {"V", "V", QColor(255, 255, 0)},
-    {"A", "A", QColor(128, 255, 255)},
-    {"R", "RPM", QColor(255, 0, 0)},
-    {"C", "C", QColor(0, 255, 0)},
-};
 
 TFreeButton *makeButton(QWidget *parent, const char *name, int left, const QString &caption,
                         const QString &caption2, int picture)
@@ -143,21 +125,26 @@ TFormMain::TFormMain(QWidget *parent)
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     });
 
-    bindChannels();
     bindHandlers();
+}
+
+template <typename Handler>
+void TFormMain::guard(Handler &&handler)
+{
+    Guarded(QLatin1String(kCaption), std::forward<Handler>(handler));
 }
 
 // Every handler runs inside the guard that reports an escaping error and goes on.
 void TFormMain::bindHandlers()
 {
-    connect(TimerSleep, &QTimer::timeout, this, [this] { Guarded([this] { TimerSleepTimer(); }); });
-    connect(TimerPolling, &QTimer::timeout, this, [this] { Guarded([this] { TimerPollingTimer(); }); });
-    connect(CP1, &TComPort::RxChar, this, [this](int count) { Guarded([this, count] { CP1RxChar(count); }); });
-    connect(CP1, &TComPort::DeviceLost, this, [this] { Guarded([this] { CP1DeviceLost(); }); });
-    connect(FBClearD, &TFreeButton::clicked, this, [this] { Guarded([this] { FBClearDClick(); }); });
-    connect(FBClearG, &TFreeButton::clicked, this, [this] { Guarded([this] { FBClearGClick(); }); });
-    connect(FreeButton1, &TFreeButton::clicked, this, [this] { Guarded([this] { FreeButton1Click(); }); });
-    connect(S1, &TiSlider::PositionChange, this, [this] { Guarded([this] { S1PositionChange(); }); });
+    connect(TimerSleep, &QTimer::timeout, this, [this] { guard([this] { TimerSleepTimer(); }); });
+    connect(TimerPolling, &QTimer::timeout, this, [this] { guard([this] { TimerPollingTimer(); }); });
+    connect(CP1, &TComPort::RxChar, this, [this](int count) { guard([this, count] { CP1RxChar(count); }); });
+    connect(CP1, &TComPort::DeviceLost, this, [this] { guard([this] { CP1DeviceLost(); }); });
+    connect(FBClearD, &TFreeButton::clicked, this, [this] { guard([this] { FBClearDClick(); }); });
+    connect(FBClearG, &TFreeButton::clicked, this, [this] { guard([this] { FBClearGClick(); }); });
+    connect(FreeButton1, &TFreeButton::clicked, this, [this] { guard([this] { FreeButton1Click(); }); });
+    connect(S1, &TiSlider::PositionChange, this, [this] { guard([this] { S1PositionChange(); }); });
 }
 
 TFormMain::~TFormMain() = default;
@@ -173,32 +160,7 @@ void TFormMain::createControls(QWidget *canvas)
     P1->setObjectName(QStringLiteral("P1"));
     P1->setGeometry(4, 4, 785, 373);
     P1->setAccessibleName(QStringLiteral("Chart"));
-    for (const ChartChannelSpec &c : kChartChannels)
-        P1->AddChannel(QLatin1String(c.name), QLatin1String(c.title), c.color);
-
-    TVrMeter *meters[4];
-    TPCheck *boxes[4];
-    for (int i = 0; i < 4; ++i) {
-        const MeterSpec &m = kMeters[i];
-        auto *meter = new TVrMeter(canvas);
-        meter->setObjectName(QLatin1String(m.name));
-        meter->setGeometry(m.left, 380, 160, 97);
-        meter->SetCaption(QString::fromUtf8(m.caption));
-        meter->SetMaxValue(m.max);
-        meter->SetMinValue(m.min);
-        meter->SetLabels(m.labels);
-        meters[i] = meter;
-
-        auto *box = new TPCheck(canvas);
-        box->setObjectName(QLatin1String(kEnableBoxes[i]));
-        box->setGeometry(m.left, 480, 97, 19);
-        box->setText(QStringLiteral("Enable"));
-        box->setAccessibleName(QLatin1String(kEnableBoxNames[i]));
-        box->SetChecked(true);
-        boxes[i] = box;
-    }
-    VMA = meters[0]; VMV = meters[1]; VMR = meters[2]; VMC = meters[3];
-    PChA = boxes[0]; PChV = boxes[1]; PChR = boxes[2]; PChC = boxes[3];
+    createChannelControls(canvas);
 
     TVrMatrix *matrices[5];
     for (int i = 0; i < 5; ++i) {
@@ -242,6 +204,7 @@ void TFormMain::createControls(QWidget *canvas)
     S1->setGeometry(452, 508, 200, 41);
     S1->setAccessibleName(QStringLiteral("Set-point"));
 
+    // the enable boxes left to right, as they stand
     P1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(P1, CB1);
     setTabOrder(CB1, S1);
@@ -251,18 +214,45 @@ void TFormMain::createControls(QWidget *canvas)
     setTabOrder(PChR, PChC);
 }
 
-void TFormMain::bindChannels()
+// Each channel's meter, enable box and chart trace, from the window's channel table; the chart
+// channels are added in channel order, so a channel's trace has its index.
+void TFormMain::createChannelControls(QWidget *canvas)
 {
-    for (const TChannelBinding &b : ChannelBindings) {
-        m_meters[b.Channel] = findChild<TVrMeter *>(QLatin1String(b.Meter));
-        m_enableBoxes[b.Channel] = findChild<TPCheck *>(QLatin1String(b.EnableBox));
-        Q_ASSERT(m_meters[b.Channel] && m_enableBoxes[b.Channel]);
+    for (const TChannelWidgets &w : ChannelWidgets) {
+        auto *meter = new TVrMeter(canvas);
+        meter->setObjectName(QLatin1String(w.MeterName));
+        meter->setGeometry(QRect(QPoint(w.Left, kMeterTop), kMeterSize));
+        meter->SetCaption(QString::fromUtf8(w.Caption));
+        meter->SetMaxValue(w.Max);
+        meter->SetMinValue(w.Min);
+        meter->SetLabels(w.Labels);
+        this->*w.Meter = meter;
+
+        auto *box = new TPCheck(canvas);
+        box->setObjectName(QLatin1String(w.EnableBoxName));
+        box->setGeometry(QRect(QPoint(w.Left, kEnableBoxTop), kEnableBoxSize));
+        box->setText(QStringLiteral("Enable"));
+        box->setAccessibleName(QLatin1String(w.EnableBoxSpoken));
+        box->SetChecked(true);
+        this->*w.EnableBox = box;
+
+        P1->AddChannel(QLatin1String(w.ChartName), QLatin1String(w.ChartTitle), QColor::fromRgb(w.ChartColor));
     }
+}
+
+TVrMeter *TFormMain::Meter(TChannel channel) const
+{
+    return this->*ChannelWidgets[channel].Meter;
+}
+
+TPCheck *TFormMain::EnableBox(TChannel channel) const
+{
+    return this->*ChannelWidgets[channel].EnableBox;
 }
 
 void TFormMain::ShowFirst()
 {
-    Guarded([this] { FormShow(); });
+    guard([this] { FormShow(); });
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     show();
@@ -287,51 +277,8 @@ bool TFormMain::event(QEvent *event)
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    Guarded([this] { FormClose(); });
+    guard([this] { FormClose(); });
     QMainWindow::closeEvent(event);
     // the main window ends the program, whatever other windows are open
     QCoreApplication::quit();
-}
-
-void TFormMain::CP1RxChar(int count)
-{
-    RxReceive(count, [this](char *buffer, int32_t max) { return CP1->Read(buffer, max); },
-              [this] { Parse(); });
-}
-
-void TFormMain::Parse()
-{
-    char line[kParseLineSize];
-    RxTakeLine(line, kParseLineSize);
-    RemoveChar(line, kCr);
-    TDecodedLine decoded;
-    DecodeLine(line, ConfigData, decoded);
-
-    const QString text = QString::fromLatin1(line);
-    if (decoded.Framing == TFraming::MultiField)
-        SB1->SetPanelText(decoded.LinePanel, text);
-    for (int i = 0; i < decoded.ReadingCount; ++i) {
-        const TReading &r = decoded.Readings[i];
-        RecordReading(r.Channel, r.Value);
-        if (decoded.Framing == TFraming::MultiField && m_enableBoxes[r.Channel]->Checked())
-            P1->GetChannel(ChannelBindings[r.Channel].ChartChannel)->AddYNow(r.Value);
-        m_meters[r.Channel]->SetPosition(r.MeterPosition);
-    }
-    if (decoded.Framing == TFraming::SinglePacket && decoded.LinePanel >= 0)
-        SB1->SetPanelText(decoded.LinePanel, text);
-    if (decoded.ShowsPacket)
-        SB1->SetPanelText(kPacketPanel, text);
-    Display();
-}
-
-void TFormMain::Display()
-{
-    TPanelTexts texts;
-    if (!PanelTexts(CB1->ItemIndex(), Stats, ConfigData, texts))
-        return;
-    VMUnits->SetText(QLatin1String(texts.Units));
-    VMMin->SetText(QLatin1String(texts.Min));
-    VMMax->SetText(QLatin1String(texts.Max));
-    VMAve->SetText(QLatin1String(texts.Average));
-    VMCurrent->SetText(QLatin1String(texts.Current));
 }

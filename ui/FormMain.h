@@ -5,6 +5,8 @@
 
 #include "acquisition/Channel.h"
 #include "acquisition/Simulation.h"
+#include "config/ApplyConfig.h"
+#include "platform/ApplicationTitle.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -27,7 +29,7 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr const char *kCaption = "Rotavolt recorder";
+    static constexpr const char *kCaption = kApplicationTitle;
     static constexpr int kClientWidth = 792;
     static constexpr int kClientHeight = 573;
     static constexpr int kFirstDelayMs = 500;    // start-up: before the configuration is applied
@@ -49,6 +51,8 @@ public:
     QTimer *TimerPolling, *TimerSleep;
     TComPort *CP1;
 
+    // The window shown while FormShow runs; program entry sets it.
+    void SetSplash(QWidget *splash) { m_splash = splash; }
     // The first showing of the window: runs FormShow, then shows the window centred on the
     // screen, also when the start-up stopped on an error.
     void ShowFirst();
@@ -61,8 +65,6 @@ public:
     void TimerSleepTimer();
     // Brings the port, the meter ranges and the sample interval in line with ConfigData.
     void ConfigProgram();
-    // The port text of ConfigData in place of the %s of format ("COM%s Ok").
-    static QString PortStatus(const char *format);
 
     // Receive event of CP1: count bytes are waiting.
     void CP1RxChar(int count);
@@ -83,8 +85,9 @@ public:
     // Opens the configuration dialog, then applies the configuration however it closed.
     void FreeButton1Click();
 
-    TVrMeter *Meter(TChannel channel) const { return m_meters[channel]; }
-    TPCheck *EnableBox(TChannel channel) const { return m_enableBoxes[channel]; }
+    // A channel's controls, by the window's channel table.
+    TVrMeter *Meter(TChannel channel) const;
+    TPCheck *EnableBox(TChannel channel) const;
 
     // At most this many repaints of the window a second: a device line every few milliseconds
     // moves meters, read-outs and panels far faster than anyone can read them.
@@ -96,13 +99,20 @@ protected:
 
 private:
     void createControls(QWidget *canvas);
-    void bindChannels();
+    void createChannelControls(QWidget *canvas);
     void bindHandlers();
     void simulateTick();
+    void applyMeterRanges(const TAppliedConfig &applied);
+    void applySampleInterval(const TAppliedConfig &applied);
+    void showPortStatus(const QString &text, const QString &toolTip);
+
+    // Runs a handler inside the guard that reports an escaping error and goes on.
+    template <typename Handler>
+    void guard(Handler &&handler);
 
     QScrollArea *m_scroll;
-    TVrMeter *m_meters[kChannelCount];
-    TPCheck *m_enableBoxes[kChannelCount];
+    QWidget *m_splash = nullptr;
+    TAppliedConfig m_applied{};   // the configuration as last applied
     TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;

@@ -1,6 +1,7 @@
 // cfgtool: shows and edits the recorder's 128-byte configuration file "Cfg" through the record
 // the recorder itself uses, so the file is always what the configuration dialog would write.
 #include "config/ConfigData.h"
+#include "config/LineSettings.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,30 +18,19 @@ constexpr int kUsageError = 2;
 constexpr int kFileError = 1;
 constexpr int kNameWidth = 14;
 
-const char *const kSpeeds[] = {"19200 baud", "9600 baud", "4800 baud", "2400 baud", "1200 baud"};
-const char *const kParities[] = {"none", "even", "odd"};
-const char *const kStopBits[] = {"one", "two"};
-const char *const kDataBits[] = {"seven", "eight"};
-const char *const kPollings[] = {"sample every 1 s", "sample every 2 s", "sample every 5 s",
-                                 "sample every 10 s", "sample every 30 s", "sample every 60 s"};
-
+// In the record's channel order: the group of index i.
 struct ChannelFields
 {
     char key;               // first letter of the keys: vmin, vmax, vmult, vdec
     const char *name;       // V, A, R, C as in the record's accessors
     const char *what;
-    int32_t (TConfigData::*min)() const;
-    int32_t (TConfigData::*max)() const;
-    double (TConfigData::*mult)() const;
-    int32_t (TConfigData::*dec)() const;
-    void (TConfigData::*set)(int32_t, int32_t, double, int32_t);
 };
 
-const ChannelFields kChannels[] = {
-    {'v', "V", "voltage", &TConfigData::VMin, &TConfigData::VMax, &TConfigData::VMult, &TConfigData::VDec, &TConfigData::SetV},
-    {'a', "A", "current", &TConfigData::AMin, &TConfigData::AMax, &TConfigData::AMult, &TConfigData::ADec, &TConfigData::SetA},
-    {'r', "R", "rpm", &TConfigData::RMin, &TConfigData::RMax, &TConfigData::RMult, &TConfigData::RDec, &TConfigData::SetR},
-    {'c', "C", "temperature", &TConfigData::CMin, &TConfigData::CMax, &TConfigData::CMult, &TConfigData::CDec, &TConfigData::SetC},
+const ChannelFields kChannels[TConfigData::kChannelGroups] = {
+    {'v', "V", "voltage"},
+    {'a', "A", "current"},
+    {'r', "R", "rpm"},
+    {'c', "C", "temperature"},
 };
 
 // Bytes of the record that no field uses; shown so that a stray value there is seen.
@@ -103,12 +92,23 @@ std::string doubleText(double value)
     return ec == std::errc() ? std::string(text, ptr) : std::string("?");
 }
 
-template <size_t N>
-std::string choice(int32_t value, const char *const (&items)[N], const char *fallback)
+// What a stored choice means: its item's description, or the field's default.
+template <typename T, size_t N>
+std::string choice(int32_t value, const TChoice<T> (&choices)[N], const char *fallback)
 {
-    if (value >= 0 && size_t(value) < N)
-        return items[value];
+    if (const TChoice<T> *c = ChoiceAt(choices, value))
+        return c->Description;
     return std::string("not a choice: ") + fallback;
+}
+
+template <typename T, size_t N>
+const char *describe(const TChoice<T> (&choices)[N], T value)
+{
+    for (const TChoice<T> &c : choices) {
+        if (c.Value == value)
+            return c.Description;
+    }
+    return "";
 }
 
 void printField(const char *name, const std::string &value, const std::string &meaning)
@@ -138,27 +138,33 @@ void print(const TConfigData &record)
     record.Port(port);
     printField("Port", portText(port),
                port[0] == '\0' ? "empty: no port" : port[0] == '0' ? "no port" : std::string("device COM") + port);
-    printField("Speed", std::to_string(record.Speed()), choice(record.Speed(), kSpeeds, "9600 baud"));
-    printField("Parity", std::to_string(record.Parity()), choice(record.Parity(), kParities, "none"));
-    printField("StopBits", std::to_string(record.StopBits()), choice(record.StopBits(), kStopBits, "one"));
-    printField("DataBits", std::to_string(record.DataBits()), choice(record.DataBits(), kDataBits, "seven"));
+    printField("Speed", std::to_string(record.Speed()),
+               choice(record.Speed(), kSpeedChoices, describe(kSpeedChoices, kSpeedDefault)));
+    printField("Parity", std::to_string(record.Parity()),
+               choice(record.Parity(), kParityChoices, describe(kParityChoices, kParityDefault)));
+    printField("StopBits", std::to_string(record.StopBits()),
+               choice(record.StopBits(), kStopBitsChoices, describe(kStopBitsChoices, kStopBitsDefault)));
+    printField("DataBits", std::to_string(record.DataBits()),
+               choice(record.DataBits(), kDataBitsChoices, describe(kDataBitsChoices, kDataBitsDefault)));
     printField("Polling", std::to_string(record.Polling()),
-               choice(record.Polling(), kPollings, "the sample time stays as it was"));
+               choice(record.Polling(), kPollingChoices, "the sample time stays as it was"));
     printField("Simulation", std::to_string(record.Simulation()),
                record.Simulation() == 0 ? "readings from the device" : "simulated readings");
     printField("SinglePackets", std::to_string(record.SinglePackets()),
                record.SinglePackets() == 0   ? "several tagged readings per line"
                : record.SinglePackets() == 1 ? "one reading per line"
                                              : "neither framing: lines give no readings");
-    for (const ChannelFields &ch : kChannels) {
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        const ChannelFields &ch = kChannels[i];
+        const TChannelConfig group = record.Channel(i);
         const std::string name = ch.name;
-        const int32_t dec = (record.*ch.dec)();
-        printField((name + "Min").c_str(), std::to_string((record.*ch.min)()), std::string(ch.what) + " meter, lower end");
-        printField((name + "Max").c_str(), std::to_string((record.*ch.max)()), std::string(ch.what) + " meter, upper end");
+        const int32_t dec = group.Dec;
+        printField((name + "Min").c_str(), std::to_string(group.Min), std::string(ch.what) + " meter, lower end");
+        printField((name + "Max").c_str(), std::to_string(group.Max), std::string(ch.what) + " meter, upper end");
         printField((name + "Dec").c_str(), std::to_string(dec),
                    dec >= 0 && dec <= 3 ? "decimals shown"
                                         : "decimals shown: " + std::to_string(dec < 0 ? 0 : 3) + ", the nearer of 0 and 3");
-        const std::string mult = doubleText((record.*ch.mult)());
+        const std::string mult = doubleText(group.Mult);
         printField((name + "Mult").c_str(), mult, std::string(ch.what) + " = received value x " + mult);
     }
     for (const UnusedRange &range : kUnused) {
@@ -212,7 +218,11 @@ bool parseAssignment(const std::string &arg, Change &change, std::string &error)
     };
 
     if (key == "speed" || key == "parity" || key == "databits" || key == "stopbits") {
-        const int32_t high = key == "speed" ? int32_t(std::size(kSpeeds)) - 1 : key == "parity" ? 2 : 1;
+        const int count = key == "speed"      ? ChoiceCount(kSpeedChoices)
+                          : key == "parity"   ? ChoiceCount(kParityChoices)
+                          : key == "databits" ? ChoiceCount(kDataBitsChoices)
+                                              : ChoiceCount(kStopBitsChoices);
+        const int32_t high = count - 1;
         if (!wholeIn(0, high))
             return false;
         change = [key, number](TConfigData &r) {
@@ -222,7 +232,7 @@ bool parseAssignment(const std::string &arg, Change &change, std::string &error)
         return true;
     }
     if (key == "polling") {
-        if (!wholeIn(0, int32_t(std::size(kPollings)) - 1))
+        if (!wholeIn(0, ChoiceCount(kPollingChoices) - 1))
             return false;
         change = [number](TConfigData &r) { r.SetPolling(number); };
         return true;
@@ -238,8 +248,8 @@ bool parseAssignment(const std::string &arg, Change &change, std::string &error)
         return true;
     }
 
-    for (const ChannelFields &ch : kChannels) {
-        if (key.size() < 2 || key[0] != ch.key)
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        if (key.size() < 2 || key[0] != kChannels[i].key)
             continue;
         const std::string field = key.substr(1);
         if (field == "mult") {
@@ -248,17 +258,20 @@ bool parseAssignment(const std::string &arg, Change &change, std::string &error)
                 error = key + ": expected a finite number such as 0.1, not \"" + value + "\"";
                 return false;
             }
-            change = [&ch, mult](TConfigData &r) {
-                (r.*ch.set)((r.*ch.min)(), (r.*ch.max)(), mult, (r.*ch.dec)());
+            change = [i, mult](TConfigData &r) {
+                TChannelConfig group = r.Channel(i);
+                group.Mult = mult;
+                r.SetChannel(i, group);
             };
             return true;
         }
         if (field == "min" || field == "max" || field == "dec") {
             if (!wholeIn(INT32_MIN, INT32_MAX))
                 return false;
-            change = [&ch, field, number](TConfigData &r) {
-                (r.*ch.set)(field == "min" ? number : (r.*ch.min)(), field == "max" ? number : (r.*ch.max)(),
-                            (r.*ch.mult)(), field == "dec" ? number : (r.*ch.dec)());
+            change = [i, field, number](TConfigData &r) {
+                TChannelConfig group = r.Channel(i);
+                (field == "min" ? group.Min : field == "max" ? group.Max : group.Dec) = number;
+                r.SetChannel(i, group);
             };
             return true;
         }
@@ -337,11 +350,8 @@ int main(int argc, char **argv)
     }
     for (const Change &change : changes)
         change(record);
-    record.Save(path);
-
-    // Save is silent, as the recorder wants it; here a failed write must be said.
-    const std::vector<char> written = fileHead(path);
-    if (written.size() != size_t(TConfigData::kSize) || std::memcmp(written.data(), record.Image(), written.size()) != 0) {
+    // the recorder's dialog says nothing when it cannot write; here a failed write must be said
+    if (!record.Save(path)) {
         std::fprintf(stderr, "cfgtool: cannot write %s\n", path);
         return kFileError;
     }

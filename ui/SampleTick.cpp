@@ -6,7 +6,7 @@
 #include "config/ConfigData.h"
 #include "platform/iPlot.h"
 #include "platform/PCheck.h"
-#include "ui/FormMain.h"
+#include "ui/ChannelWidgets.h"
 
 namespace {
 // The tick records the chart channels in this order.
@@ -20,8 +20,9 @@ void TFormMain::TimerPollingTimer()
         return;
     }
     for (TChannel ch : kTickOrder) {
-        if (m_enableBoxes[ch]->Checked())
-            P1->GetChannel(ChannelBindings[ch].ChartChannel)->AddYNow(Stats.Current[ch]);
+        const TChannelWidgets &w = ChannelWidgets[ch];
+        if ((this->*w.EnableBox)->Checked())
+            P1->GetChannel(w.ChartChannel)->AddYNow(Stats.Current[ch]);
     }
 }
 

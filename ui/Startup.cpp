@@ -1,6 +1,5 @@
 // Start-up behind the splash window, the cooperative delay it uses, and the close of the port
 // at the end.
-#include "app/FormSplash.h"
 #include "config/ConfigData.h"
 #include "platform/ComPort.h"
 #include "ui/FormMain.h"
@@ -12,13 +11,15 @@ bool SleepDone = false;
 
 void TFormMain::FormShow()
 {
-    FormSplash->show();
-    ConfigData.Load("Cfg");
+    if (m_splash)
+        m_splash->show();
+    ConfigData.Load(kConfigFileName);
     SleepProcess(kFirstDelayMs);
     ConfigProgram();
     SleepProcess(kSecondDelayMs);
     TimerPolling->start();
-    FormSplash->hide();
+    if (m_splash)
+        m_splash->hide();
 }
 
 void TFormMain::SleepProcess(int ms)

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <locale.h>
+
+// The C locale, for the C library's conversions while the process runs in the user's locale
+// (Qt sets it), which may want a decimal comma.
+locale_t CLocale();
 
 // Reads a decimal number as strtod does, without its extensions: white space is skipped, then
 // an optional sign, digits with at most one '.', and an optional exponent ('e' or 'E', optional

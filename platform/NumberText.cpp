@@ -1,5 +1,5 @@
 // Numbers read from text by the C library's rules, independent of the locale.
-#include "acquisition/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -17,13 +17,13 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-locale_t cLocale()
+} // namespace
+
+locale_t CLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return locale;
 }
-
-} // namespace
 
 double ReadDecimal(const char *text)
 {
@@ -41,7 +41,7 @@ double ReadDecimal(const char *text)
         return *number == '-' ? -0.0 : 0.0;
     // From here strtod in the C locale reads exactly the decimal grammar, rounds correctly and
     // gives an infinity on overflow.
-    return strtod_l(number, nullptr, cLocale());
+    return strtod_l(number, nullptr, CLocale());
 }
 
 int32_t ReadInteger(const char *text)

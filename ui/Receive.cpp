@@ -1,0 +1,59 @@
+// The receive, decode and display path of the main window: bytes from the port become lines, each
+// line is decoded by the pure decoder and its result applied to the registers and the controls.
+#include "acquisition/Decoder.h"
+#include "acquisition/PanelText.h"
+#include "acquisition/RxLine.h"
+#include "acquisition/Stats.h"
+#include "config/ConfigData.h"
+#include "platform/ComboBox.h"
+#include "platform/ComPort.h"
+#include "platform/iPlot.h"
+#include "platform/PCheck.h"
+#include "platform/StatusBar.h"
+#include "platform/VrMatrix.h"
+#include "platform/VrMeter.h"
+#include "ui/ChannelWidgets.h"
+
+void TFormMain::CP1RxChar(int count)
+{
+    RxReceive(count, [this](char *buffer, int32_t max) { return CP1->Read(buffer, max); },
+              [this] { Parse(); });
+}
+
+void TFormMain::Parse()
+{
+    char line[kParseLineSize];
+    RxTakeLine(line, kParseLineSize);
+    RemoveChar(line, kCr);
+    TDecodedLine decoded;
+    DecodeLine(line, ConfigData, decoded);
+
+    const QString text = QString::fromLatin1(line);
+    if (decoded.Framing == TFraming::MultiField)
+        SB1->SetPanelText(decoded.LinePanel, text);
+    for (int i = 0; i < decoded.ReadingCount; ++i) {
+        const TReading &r = decoded.Readings[i];
+        RecordReading(r.Channel, r.Value);
+        const TChannelWidgets &w = ChannelWidgets[r.Channel];
+        if (decoded.Framing == TFraming::MultiField && (this->*w.EnableBox)->Checked())
+            P1->GetChannel(w.ChartChannel)->AddYNow(r.Value);
+        (this->*w.Meter)->SetPosition(r.MeterPosition);
+    }
+    if (decoded.Framing == TFraming::SinglePacket && decoded.LinePanel >= 0)
+        SB1->SetPanelText(decoded.LinePanel, text);
+    if (decoded.ShowsPacket)
+        SB1->SetPanelText(kPacketPanel, text);
+    Display();
+}
+
+void TFormMain::Display()
+{
+    TPanelTexts texts;
+    if (!PanelTexts(CB1->ItemIndex(), Stats, ConfigData, texts))
+        return;
+    VMUnits->SetText(QLatin1String(texts.Units));
+    VMMin->SetText(QLatin1String(texts.Min));
+    VMMax->SetText(QLatin1String(texts.Max));
+    VMAve->SetText(QLatin1String(texts.Average));
+    VMCurrent->SetText(QLatin1String(texts.Current));
+}
