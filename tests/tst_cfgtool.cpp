@@ -23,6 +23,13 @@ QByteArray patternImage()
     return image;
 }
 
+bool writePattern(QFile &file)
+{
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(patternImage()) == TConfigData::kSize;
+    file.close();
+    return ok;
+}
+
 } // namespace
 
 class TestCfgTool : public QObject
@@ -78,9 +85,7 @@ void TestCfgTool::keepsOtherBytes()
     QVERIFY(folder.isValid());
     const QString cfg = QStringLiteral("Cfg");
     QFile file(cfg);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(patternImage());
-    file.close();
+    QVERIFY(writePattern(file));
 
     TConfigData expected;
     expected.Load(QFile::encodeName(cfg).constData());
@@ -119,9 +124,7 @@ void TestCfgTool::rejects()
     QVERIFY(folder.isValid());
     const QString cfg = QStringLiteral("Cfg");
     QFile file(cfg);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(patternImage());
-    file.close();
+    QVERIFY(writePattern(file));
 
     QByteArray err;
     QCOMPARE(RunTool(QStringLiteral(CFGTOOL), QStringList{cfg} + assignments, nullptr, &err), 2);
