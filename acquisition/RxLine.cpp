@@ -16,3 +16,9 @@ int32_t RxTakeLine(char *dest, int32_t destSize)
     RxLine[0] = '\0';
     return n;
 }
+
+void RxDiscardLine()
+{
+    RxCount = 0;
+    RxLine[0] = '\0';
+}

@@ -61,3 +61,6 @@ void RxReceive(int32_t count, Read &&read, Parse &&parse)
 // Copies RxLine into dest, at most destSize - 1 characters and a NUL, and empties RxLine.
 // Returns the length of the copy.
 int32_t RxTakeLine(char *dest, int32_t destSize);
+
+// Drops what RxLine holds: the start of a line whose device went away is no line.
+void RxDiscardLine();

@@ -40,6 +40,14 @@ TiSlider::TiSlider(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void TiSlider::SetUnsent(bool unsent)
+{
+    if (unsent == m_unsent)
+        return;
+    m_unsent = unsent;
+    update();
+}
+
 void TiSlider::SetPosition(double value)
 {
     if (std::isnan(value))
@@ -179,7 +187,7 @@ void TiSlider::paintEvent(QPaintEvent *)
     // the stretch from 0 to the position, inside the bevel
     const double at = m_position / 100.0 * usable;
     if (at > 1.0)
-        p.fillRect(QRectF(1.0, kTrackTop + 1.0, at - 1.0, kTrackHeight - 2.0), pal.highlight());
+        p.fillRect(QRectF(1.0, kTrackTop + 1.0, at - 1.0, kTrackHeight - 2.0), m_unsent ? pal.mid() : pal.highlight());
 
     QFont figureFont = font();
     figureFont.setPixelSize(kFigurePixels);
@@ -203,8 +211,8 @@ void TiSlider::paintEvent(QPaintEvent *)
     thumb.lineTo(at, kThumbPoint);
     thumb.lineTo(at - kThumbHalf, kThumbShoulder);
     thumb.closeSubpath();
-    p.setPen(QPen(pal.color(QPalette::WindowText), 1.0));
-    p.setBrush(hasFocus() ? pal.highlight() : pal.button());
+    p.setPen(QPen(pal.color(m_unsent ? QPalette::Mid : QPalette::WindowText), 1.0));
+    p.setBrush(m_unsent ? pal.mid() : hasFocus() ? pal.highlight() : pal.button());
     p.drawPath(thumb.translated(0.5, 0.5));
     p.setRenderHint(QPainter::Antialiasing, false);
 

@@ -25,6 +25,11 @@ public:
     double KeyPageStepSize() const { return 10.0; }
     double MouseWheelStepSize() const { return 1.0; }
 
+    // Whether the position shown has not reached the device (it came back since, say): the
+    // stretch and the thumb are drawn greyed until the position changes again.
+    bool Unsent() const { return m_unsent; }
+    void SetUnsent(bool unsent);
+
     QSize sizeHint() const override { return QSize(kWidth, kHeight); }
 
     // Pixels of the track between the two ends, for a widget of the given width (at least 1).
@@ -48,6 +53,7 @@ protected:
 
 private:
     double m_position = 0.0;
+    bool m_unsent = false;
     int m_wheelRest = 0;               // angleDelta short of a whole notch
     bool m_wheelStepped = false;       // m_lastWheelStepMs is valid
     quint64 m_lastWheelStepMs = 0;     // event timestamp of the last wheel step taken

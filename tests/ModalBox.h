@@ -14,6 +14,7 @@ public:
     {
         QString title;
         QString text;
+        QString informativeText;
         QMessageBox::Icon icon;
         QStringList buttons;
     };
@@ -38,7 +39,7 @@ private:
         QStringList buttons;
         for (QAbstractButton *b : box->buttons())
             buttons << b->text().remove(QLatin1Char('&'));
-        boxes.append({box->windowTitle(), box->text(), box->icon(), buttons});
+        boxes.append({box->windowTitle(), box->text(), box->informativeText(), box->icon(), buttons});
         if (whileShown)
             whileShown();
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))

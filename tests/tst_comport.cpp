@@ -13,7 +13,14 @@
 
 #include <memory>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
+
+namespace {
+constexpr uid_t kNobody = 65534;
+} // namespace
 
 class TestComPort : public QObject
 {
@@ -22,12 +29,18 @@ class TestComPort : public QObject
 private slots:
     void init();
     void cleanup();
-    void deviceFor_data();
-    void deviceFor();
+    void lookUpDevice_data();
+    void lookUpDevice();
     void opensLinkInWorkingDirectory();
     void openFailures_data();
     void openFailures();
     void secondOpenIsRefused();
+    void pseudoTerminalTakesAnyFraming_data();
+    void pseudoTerminalTakesAnyFraming();
+    void waitsForDevice_data();
+    void waitsForDevice();
+    void refusedDeviceEndsWaiting();
+    void closeStopsWaiting();
     void lineSettingsApplied_data();
     void lineSettingsApplied();
     void readsWhatWaitsAndWritesInOrder();
@@ -49,33 +62,57 @@ void TestComPort::cleanup()
     m_folder.reset();
 }
 
-void TestComPort::deviceFor_data()
+void TestComPort::lookUpDevice_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("device");   // "./" stands for the working directory
-    QTest::newRow("link in the working directory") << "COM1" << QStringList{"COM1", "/dev/ttyUSB0"} << "./COM1";
-    QTest::newRow("USB adapter first") << "COM1" << QStringList{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0"} << "/dev/ttyUSB0";
-    QTest::newRow("then ACM") << "COM3" << QStringList{"/dev/ttyACM2", "/dev/ttyS2"} << "/dev/ttyACM2";
-    QTest::newRow("then the serial port") << "COM2" << QStringList{"/dev/ttyS1"} << "/dev/ttyS1";
-    QTest::newRow("numbers count from 1") << "COM12" << QStringList{"/dev/ttyUSB11", "/dev/ttyUSB12"} << "/dev/ttyUSB11";
-    QTest::newRow("nothing there") << "COM1" << QStringList{"/dev/ttyUSB1"} << "";
-    QTest::newRow("COM0 is no number of a port") << "COM0" << QStringList{"/dev/ttyUSB0"} << "";
-    QTest::newRow("empty port text") << "COM" << QStringList{"/dev/ttyS0"} << "";
-    QTest::newRow("not a number") << "COMx" << QStringList{"/dev/ttyS0"} << "";
-    QTest::newRow("signed number") << "COM+1" << QStringList{"/dev/ttyS0"} << "";
-    QTest::newRow("link named by any text") << "COMbench" << QStringList{"COMbench"} << "./COMbench";
-    QTest::newRow("a path stands as it is") << "/dev/pts/7" << QStringList{} << "/dev/pts/7";
+    QTest::addColumn<QStringList>("links");     // "name>target": symbolic links, existing or not
+    QTest::addColumn<QString>("device");        // "./" stands for the working directory
+    QTest::addColumn<QString>("missing");       // the reason when there is no device
+    using L = QStringList;
+    QTest::newRow("link in the working directory") << "COM1" << L{"COM1", "/dev/ttyUSB0"} << L{} << "./COM1" << "";
+    QTest::newRow("USB adapter first") << "COM1" << L{"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0"} << L{} << "/dev/ttyUSB0" << "";
+    QTest::newRow("then ACM") << "COM3" << L{"/dev/ttyACM2", "/dev/ttyS2"} << L{} << "/dev/ttyACM2" << "";
+    QTest::newRow("then the serial port") << "COM2" << L{"/dev/ttyS1"} << L{} << "/dev/ttyS1" << "";
+    QTest::newRow("numbers count from 1") << "COM12" << L{"/dev/ttyUSB11", "/dev/ttyUSB12"} << L{} << "/dev/ttyUSB11" << "";
+    QTest::newRow("nothing there") << "COM7" << L{"/dev/ttyUSB1"} << L{} << ""
+        << "no such device: COM7 reaches /dev/ttyUSB6, /dev/ttyACM6 or /dev/ttyS6, none present";
+    // the link is the user's choice: its device gone is no reason to open another one
+    QTest::newRow("link to nothing") << "COM1" << L{"/dev/ttyUSB0", "/dev/ttyS0"} << L{"COM1>/dev/ttyUSB3"} << ""
+        << "no such device: COM1 links to /dev/ttyUSB3, which is not there";
+    QTest::newRow("link to something") << "COM1" << L{"COM1", "/dev/ttyUSB0"} << L{"COM1>/dev/pts/4"} << "./COM1" << "";
+    QTest::newRow("COM0 is no number of a port") << "COM0" << L{"/dev/ttyUSB0"} << L{} << "" << "COM0 names no device";
+    QTest::newRow("empty port text") << "COM" << L{"/dev/ttyS0"} << L{} << "" << "COM names no device";
+    QTest::newRow("not a number") << "COMx" << L{"/dev/ttyS0"} << L{} << "" << "ln -s /dev/ttyUSB0 COMx";
+    QTest::newRow("signed number") << "COM+1" << L{"/dev/ttyS0"} << L{} << "" << "COM+1 names no device";
+    QTest::newRow("trailing space") << "COM1 " << L{"/dev/ttyS0"} << L{} << "" << "COM1  names no device";
+    QTest::newRow("digit, then a letter") << "COM1x" << L{"/dev/ttyUSB0"} << L{} << "" << "COM1x names no device";
+    QTest::newRow("leading space") << "COM 1" << L{"/dev/ttyUSB0"} << L{} << "" << "COM 1 names no device";
+    QTest::newRow("link named by any text") << "COMbench" << L{"COMbench"} << L{} << "./COMbench" << "";
+    QTest::newRow("a path stands as it is") << "/dev/pts/7" << L{} << L{} << "/dev/pts/7" << "";
 }
 
-void TestComPort::deviceFor()
+void TestComPort::lookUpDevice()
 {
     QFETCH(QString, port);
     QFETCH(QStringList, existing);
+    QFETCH(QStringList, links);
     QFETCH(QString, device);
+    QFETCH(QString, missing);
     if (device.startsWith(QLatin1String("./")))
         device = QDir::current().absoluteFilePath(device.mid(2));
-    QCOMPARE(TComPort::DeviceFor(port, [&](const QString &p) { return existing.contains(p); }), device);
+    const TPathQueries paths{[&](const QString &p) { return existing.contains(p); },
+                             [&](const QString &p) {
+                                 for (const QString &l : links) {
+                                     if (l.section('>', 0, 0) == p)
+                                         return l.section('>', 1);
+                                 }
+                                 return QString();
+                             }};
+    const TDeviceLookup found = TComPort::LookUpDevice(port, paths);
+    QCOMPARE(found.Device, device);
+    QVERIFY2(found.Missing.contains(missing), qPrintable(found.Missing));
+    QCOMPARE(found.Missing.isEmpty(), missing.isEmpty());
 }
 
 void TestComPort::opensLinkInWorkingDirectory()
@@ -96,29 +133,44 @@ void TestComPort::opensLinkInWorkingDirectory()
 void TestComPort::openFailures_data()
 {
     QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no device") << "COMnothing" << "no such device";
-    QTest::newRow("link to nothing") << "COM7" << "COM7";
-    QTest::newRow("not a terminal") << "COMfile" << "COMfile";
+    QTest::newRow("no device") << "COMnothing" << int(TOpenFailure::NoDevice) << "no such device";
+    QTest::newRow("link to nothing") << "COM7" << int(TOpenFailure::NoDevice)
+                                     << "no such device: COM7 links to /nonexistent/tty, which is not there";
+    QTest::newRow("not a terminal") << "COMfile" << int(TOpenFailure::Other) << "COMfile (";
+    QTest::newRow("permission") << "COMlocked" << int(TOpenFailure::Permission)
+                                << ": permission denied: add your user to the dialout group";
 }
 
 void TestComPort::openFailures()
 {
     QFETCH(QString, port);
+    QFETCH(int, failure);
     QFETCH(QString, reason);
+    if (failure == int(TOpenFailure::Permission) && ::geteuid() != 0)
+        QSKIP("needs root to look at the device as another user");
     QVERIFY(QFile::link("/nonexistent/tty", "COM7"));
     QFile plain("COMfile");
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), "COMlocked"));
+    QCOMPARE(::chmod(QFile::encodeName(device.slavePath()).constData(), 0600), 0);
 
     TComPort com;
     com.SetPort(port);
     com.SetDataBits(dbEight);
+    // root opens anything: the device is opened as nobody (this changes nothing for others)
+    const uid_t saved = setfsuid(failure == int(TOpenFailure::Permission) ? kNobody : ::geteuid());
     QVERIFY_THROWS_EXCEPTION(EComPort, com.Open());
+    setfsuid(saved);
     QVERIFY(!com.Connected());
+    QCOMPARE(int(com.Failure()), failure);
     QVERIFY2(com.Status().contains(reason), qPrintable(com.Status()));
 }
 
+// A port held by another user of it is "in use", not a matter of permissions.
 void TestComPort::secondOpenIsRefused()
 {
     Pty device;
@@ -131,10 +183,116 @@ void TestComPort::secondOpenIsRefused()
     second.SetDataBits(dbEight);
     QVERIFY_THROWS_EXCEPTION(EComPort, second.Open());
     QVERIFY(!second.Connected());
+    QCOMPARE(second.Failure(), TOpenFailure::InUse);
+    QVERIFY2(second.Status().endsWith(QLatin1String(": in use by another program")), qPrintable(second.Status()));
     QVERIFY(first.Connected());
     first.Close();
     second.Open();   // free again once the first has let go
     QVERIFY(second.Connected());
+}
+
+// A pseudo-terminal has no framing: it opens whatever data bits and parity are asked, and says so.
+void TestComPort::pseudoTerminalTakesAnyFraming_data()
+{
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::newRow("7 bits, even parity") << int(dbSeven) << int(prEven);
+    QTest::newRow("7 bits, no parity (the all-zero record)") << int(dbSeven) << int(prNone);
+    QTest::newRow("8 bits, odd parity") << int(dbEight) << int(prOdd);
+}
+
+void TestComPort::pseudoTerminalTakesAnyFraming()
+{
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    Pty device;
+    TComPort port;
+    port.SetPort(device.slavePath());
+    port.SetDataBits(TDataBits(dataBits));
+    port.SetParityBits(TParityBits(parity));
+    port.Open();
+    QVERIFY(port.Connected());
+    QVERIFY2(port.Status().contains(QLatin1String("a pseudo-terminal: it carries 8 data bits without parity")),
+             qPrintable(port.Status()));
+    QSignalSpy events(&port, &TComPort::RxChar);
+    QVERIFY(device.write("\xC3\xA9"));   // eight bits arrive whole
+    char buffer[4];
+    QByteArray got;
+    QTRY_VERIFY((got += QByteArray(buffer, port.Read(buffer, sizeof buffer))).size() == 2);
+    QCOMPARE(got, QByteArray("\xC3\xA9"));
+}
+
+// Waiting for a device: nothing opens while it is away; when it appears (a link made, or
+// re-pointed at a new device) the port opens with its settings within about a second.
+void TestComPort::waitsForDevice_data()
+{
+    QTest::addColumn<bool>("linkedBefore");   // a link to a device that is gone, re-pointed later
+    QTest::newRow("link made later") << false;
+    QTest::newRow("dangling link re-pointed") << true;
+}
+
+void TestComPort::waitsForDevice()
+{
+    QFETCH(bool, linkedBefore);
+    if (linkedBefore)
+        QVERIFY(QFile::link("/nonexistent/tty", "COMdev"));
+    TComPort port;
+    port.SetPort(QStringLiteral("COMdev"));
+    port.SetDataBits(dbEight);
+    QVERIFY_THROWS_EXCEPTION(EComPort, port.Open());
+    QCOMPARE(port.Failure(), TOpenFailure::NoDevice);
+    QSignalSpy back(&port, &TComPort::DeviceBack);
+    QSignalSpy ended(&port, &TComPort::WaitEnded);
+    port.WaitForDevice();
+    QVERIFY(port.Waiting());
+    QTest::qWait(1500);
+    QCOMPARE(back.size(), 0);
+    QVERIFY(port.Waiting());
+
+    Pty device;
+    QFile::remove("COMdev");
+    QVERIFY(QFile::link(device.slavePath(), "COMdev"));
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2500);
+    QVERIFY(port.Connected());
+    QVERIFY(!port.Waiting());
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(device.write("x"));
+    QSignalSpy events(&port, &TComPort::RxChar);
+    QTRY_VERIFY(!events.isEmpty());
+}
+
+// A device that is there but refuses (here: permission) is not tried for ever.
+void TestComPort::refusedDeviceEndsWaiting()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to look at the device as another user");
+    TComPort port;
+    port.SetPort(QStringLiteral("COMdev"));
+    port.SetDataBits(dbEight);
+    QVERIFY_THROWS_EXCEPTION(EComPort, port.Open());
+    QSignalSpy back(&port, &TComPort::DeviceBack);
+    QSignalSpy ended(&port, &TComPort::WaitEnded);
+    port.WaitForDevice();
+    Pty device;
+    QCOMPARE(::chmod(QFile::encodeName(device.slavePath()).constData(), 0600), 0);
+    QVERIFY(QFile::link(device.slavePath(), "COMdev"));
+    const uid_t saved = setfsuid(kNobody);
+    const bool endedInTime = QTest::qWaitFor([&] { return !ended.isEmpty(); }, 6000);
+    setfsuid(saved);
+    QVERIFY(endedInTime);
+    QCOMPARE(back.size(), 0);
+    QVERIFY(!port.Waiting());
+    QCOMPARE(port.Failure(), TOpenFailure::Permission);
+}
+
+void TestComPort::closeStopsWaiting()
+{
+    TComPort port;
+    port.SetPort(QStringLiteral("COM1"));
+    port.WaitForDevice();
+    QVERIFY(port.Waiting());
+    port.Close();
+    QVERIFY(!port.Waiting());
 }
 
 void TestComPort::lineSettingsApplied_data()

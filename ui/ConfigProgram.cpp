@@ -1,8 +1,10 @@
 // Applying the configuration to the running window, and the Config button that edits it first.
 #include "config/ApplyConfig.h"
 #include "config/ConfigData.h"
+#include "acquisition/RxLine.h"
 #include "config/FormConfig.h"
 #include "platform/ComPort.h"
+#include "platform/iSlider.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMeter.h"
 #include "ui/ChannelWidgets.h"
@@ -36,8 +38,15 @@ void TFormMain::ConfigProgram()
         } catch (...) {
             status = m_applied.StatusNotOpened;
             tip = CP1->Status();
+            // a missing device is waited for: it may be plugged in later
+            if (CP1->Failure() == TOpenFailure::NoDevice) {
+                m_awaySince = QDateTime::currentDateTime();
+                tip = waitingTip();
+                CP1->WaitForDevice();
+            }
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ALT"),
                             QStringLiteral("Cannot open COM port - Check configuration"), QMessageBox::Ok);
+            box.setInformativeText(CP1->Status());
             box.exec();
         }
     }
@@ -69,7 +78,35 @@ void TFormMain::showPortStatus(const QString &text, const QString &toolTip)
     SB1->SetPanelToolTip(kPortPanel, toolTip);
 }
 
+QString TFormMain::waitingTip() const
+{
+    return tr("%1\nAway since %2: waiting for it, trying once a second.")
+        .arg(CP1->Status(), m_awaySince.toString(QStringLiteral("HH:mm:ss")));
+}
+
 void TFormMain::CP1DeviceLost()
+{
+    m_awaySince = QDateTime::currentDateTime();
+    showPortStatus(m_applied.StatusNotOpened, waitingTip());
+    CP1->WaitForDevice();
+}
+
+// The device is back: reception goes on, but the set-point is not sent by itself; the slider
+// shows that the device has not had its position until the user moves it.
+void TFormMain::CP1DeviceBack()
+{
+    RxDiscardLine();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString back = now.toString(QStringLiteral("HH:mm:ss"));
+    showPortStatus(m_applied.StatusOpened, tr("%1\nCame back at %2 after %3 s away.")
+                                               .arg(CP1->Status(), back)
+                                               .arg(m_awaySince.secsTo(now)));
+    S1->SetUnsent(true);
+    S1->setToolTip(tr("The device came back at %1 and has not received a set-point since: move the slider "
+                      "to send one.").arg(back));
+}
+
+void TFormMain::CP1WaitEnded()
 {
     showPortStatus(m_applied.StatusNotOpened, CP1->Status());
 }

@@ -141,6 +141,8 @@ void TFormMain::bindHandlers()
     connect(TimerPolling, &QTimer::timeout, this, [this] { guard([this] { TimerPollingTimer(); }); });
     connect(CP1, &TComPort::RxChar, this, [this](int count) { guard([this, count] { CP1RxChar(count); }); });
     connect(CP1, &TComPort::DeviceLost, this, [this] { guard([this] { CP1DeviceLost(); }); });
+    connect(CP1, &TComPort::DeviceBack, this, [this] { guard([this] { CP1DeviceBack(); }); });
+    connect(CP1, &TComPort::WaitEnded, this, [this] { guard([this] { CP1WaitEnded(); }); });
     connect(FBClearD, &TFreeButton::clicked, this, [this] { guard([this] { FBClearDClick(); }); });
     connect(FBClearG, &TFreeButton::clicked, this, [this] { guard([this] { FBClearGClick(); }); });
     connect(FreeButton1, &TFreeButton::clicked, this, [this] { guard([this] { FreeButton1Click(); }); });

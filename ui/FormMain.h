@@ -8,6 +8,7 @@
 #include "config/ApplyConfig.h"
 #include "platform/ApplicationTitle.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
 
@@ -68,8 +69,12 @@ public:
 
     // Receive event of CP1: count bytes are waiting.
     void CP1RxChar(int count);
-    // CP1 closed itself because its device went away.
+    // CP1 closed itself because its device went away: wait for it to come back.
     void CP1DeviceLost();
+    // The device waited for is there again and CP1 is open.
+    void CP1DeviceBack();
+    // The device waited for is there but refused: waiting is over.
+    void CP1WaitEnded();
     // Decodes the line collected in RxLine and shows what it carried.
     void Parse();
     // Shows the chosen channel's statistics on the read-outs.
@@ -105,6 +110,7 @@ private:
     void applyMeterRanges(const TAppliedConfig &applied);
     void applySampleInterval(const TAppliedConfig &applied);
     void showPortStatus(const QString &text, const QString &toolTip);
+    QString waitingTip() const;
 
     // Runs a handler inside the guard that reports an escaping error and goes on.
     template <typename Handler>
@@ -113,6 +119,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_splash = nullptr;
     TAppliedConfig m_applied{};   // the configuration as last applied
+    QDateTime m_awaySince;        // when the device went away, while it is waited for
     TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;

@@ -16,5 +16,8 @@ void TFormMain::S1PositionChange()
         return;
     if (!CP1->Connected())
         return;
-    CP1->WriteCh(static_cast<char>(p));
+    if (CP1->WriteCh(static_cast<char>(p)) == 1 && S1->Unsent()) {
+        S1->SetUnsent(false);
+        S1->setToolTip(QString());
+    }
 }
