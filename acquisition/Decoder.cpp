@@ -1,6 +1,7 @@
 // Decoding of one received line in multi-field or single-packet framing.
 #include "acquisition/Decoder.h"
 
+#include "acquisition/RxLine.h"
 #include "acquisition/Utich.h"
 #include "platform/NumberText.h"
 
@@ -74,4 +75,11 @@ void DecodeLine(const char *line, const TConfigData &config, TDecodedLine &out)
         out.Framing = TFraming::None; // a damaged record: decode nothing
         break;
     }
+}
+
+void TakeAndDecodeLine(char (&line)[kParseLineSize], const TConfigData &config, TDecodedLine &out)
+{
+    RxTakeLine(line, kParseLineSize);
+    RemoveChar(line, kCr);
+    DecodeLine(line, config, out);
 }

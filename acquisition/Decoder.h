@@ -36,6 +36,11 @@ struct TDecodedLine
 // meters, the chart and a recording all see the same readings.
 void DecodeLine(const char *line, const TConfigData &config, TDecodedLine &out);
 
+// Takes the line collected in RxLine (emptying it; at most kParseLineSize - 1 characters), removes
+// its carriage returns and decodes it: what every consumer of received lines does first. line
+// keeps the text as decoded.
+void TakeAndDecodeLine(char (&line)[kParseLineSize], const TConfigData &config, TDecodedLine &out);
+
 // A needle position: truncated toward zero; NaN gives 0 and values beyond the 32-bit range
 // give its nearer end.
 int32_t MeterPositionOf(double v);

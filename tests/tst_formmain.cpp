@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "ui/CanvasLayout.h"
 #include "ui/FormMain.h"
 #include "DecoderCases.h"
 #include "Fixtures.h"
@@ -44,6 +45,10 @@ private slots:
     void statusBar();
     void tabOrder();
     void scrollsWhenSmaller();
+    void placedRect_data();
+    void placedRect();
+    void enlargedWindowGrowsTheChart_data();
+    void enlargedWindowGrowsTheChart();
 
     void decodedLinesReachTheControls_data();
     void decodedLinesReachTheControls();
@@ -254,6 +259,67 @@ void TestFormMain::scrollsWhenSmaller()
     QVERIFY(scroll->verticalScrollBar()->isVisible());
     // the controls keep their places
     QCOMPARE(m_form->S1->geometry(), QRect(452, 508, 200, 41));
+}
+
+void TestFormMain::placedRect_data()
+{
+    QTest::addColumn<QRect>("defaultRect");
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("placed");
+    const QRect chart(4, 4, 785, 373);
+    const QRect slider(452, 508, 200, 41);
+    QTest::newRow("chart at the default size") << chart << true << QSize(792, 554) << chart;
+    QTest::newRow("chart, wider and taller") << chart << true << QSize(1192, 854) << QRect(4, 4, 1185, 673);
+    QTest::newRow("chart, smaller: as at the default") << chart << true << QSize(400, 300) << chart;
+    QTest::newRow("panel at the default size") << slider << false << QSize(792, 554) << slider;
+    QTest::newRow("panel follows the bottom edge") << slider << false << QSize(1192, 854) << QRect(452, 808, 200, 41);
+    QTest::newRow("panel, only wider: stays") << slider << false << QSize(1192, 554) << slider;
+}
+
+void TestFormMain::placedRect()
+{
+    QFETCH(QRect, defaultRect);
+    QFETCH(bool, grows);
+    QFETCH(QSize, size);
+    QFETCH(QRect, placed);
+    QCOMPARE(TCanvasLayout::PlacedRect(defaultRect, grows, QSize(792, 554), size), placed);
+}
+
+// The window enlarged: the chart takes the extra width and height, the panel below it keeps its
+// layout and its distance to the bottom, the status bar stays at the bottom.
+void TestFormMain::enlargedWindowGrowsTheChart_data()
+{
+    QTest::addColumn<QSize>("extra");
+    QTest::newRow("default") << QSize(0, 0);
+    QTest::newRow("wider") << QSize(300, 0);
+    QTest::newRow("taller") << QSize(0, 200);
+    QTest::newRow("both") << QSize(400, 250);
+}
+
+void TestFormMain::enlargedWindowGrowsTheChart()
+{
+    QFETCH(QSize, extra);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->resize(QSize(792, 573) + extra);
+    QWidget *canvas = m_form->findChild<QWidget *>(QStringLiteral("Canvas"));
+    QTRY_COMPARE(canvas->size(), QSize(792, 554) + extra);
+    QCOMPARE(m_form->P1->geometry(), QRect(4, 4, 785 + extra.width(), 373 + extra.height()));
+    const struct { QWidget *w; QRect rect; } panel[] = {
+        {m_form->VMA, {148, 380, 160, 97}}, {m_form->VMC, {628, 380, 160, 97}}, {m_form->PChV, {308, 480, 97, 19}},
+        {m_form->VMUnits, {4, 388, 114, 30}}, {m_form->VMAve, {4, 516, 114, 30}}, {m_form->Label5, {120, 524, 0, 0}},
+        {m_form->FBClearD, {152, 506, 99, 45}}, {m_form->CB1, {360, 516, 57, 21}}, {m_form->S1, {452, 508, 200, 41}},
+        {m_form->FreeButton1, {688, 506, 99, 45}},
+    };
+    for (const auto &c : panel) {
+        QCOMPARE(c.w->x(), c.rect.x());
+        QCOMPARE(canvas->height() - c.w->y(), 554 - c.rect.y());   // the same distance to the bottom
+        if (!c.rect.isEmpty())
+            QCOMPARE(c.w->size(), c.rect.size());
+    }
+    QCOMPARE(m_form->SB1->geometry().bottom(), m_form->centralWidget()->height() - 1);
+    QCOMPARE(m_form->SB1->width(), m_form->width());
 }
 
 void TestFormMain::decodedLinesReachTheControls_data()

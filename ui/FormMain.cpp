@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "ui/CanvasLayout.h"
 #include "ui/ChannelWidgets.h"
 
 #include <QCloseEvent>
@@ -94,8 +95,11 @@ TFormMain::TFormMain(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("Canvas"));
-    canvas->setFixedSize(kClientWidth, kCanvasHeight);
+    canvas->resize(kClientWidth, kCanvasHeight);
     createControls(canvas);
+    new TCanvasLayout(canvas, P1, QSize(kClientWidth, kCanvasHeight));
+    // the canvas follows the window; below its default size the scroll bars show the rest
+    m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(canvas);
     layout->addWidget(m_scroll, 1);
     SB1 = new TStatusBar(kPanelWidths, central);

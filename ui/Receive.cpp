@@ -23,10 +23,8 @@ void TFormMain::CP1RxChar(int count)
 void TFormMain::Parse()
 {
     char line[kParseLineSize];
-    RxTakeLine(line, kParseLineSize);
-    RemoveChar(line, kCr);
     TDecodedLine decoded;
-    DecodeLine(line, ConfigData, decoded);
+    TakeAndDecodeLine(line, ConfigData, decoded);
 
     const QString text = QString::fromLatin1(line);
     if (decoded.Framing == TFraming::MultiField)
