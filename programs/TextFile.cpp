@@ -45,10 +45,15 @@ bool ReplaceFile(const QString &fileName, const QByteArray &bytes, QString *why)
         *why = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *why = file.errorString();
-        file.cancelWriting();
-        return false;
+    // a short write carries no error; writing the rest again makes the file system say why
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *why = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
     }
 #ifdef Q_OS_UNIX
     if (::fsync(file.handle()) != 0) {
