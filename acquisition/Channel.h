@@ -1,5 +1,6 @@
 // The four measurement channels and what decoding needs of each: its tag letter on the serial
-// line and the status-bar panel that shows its single-packet lines. The channel's index is also
+// line and the status-bar panel that shows its single-packet lines; and its name as users read it
+// in files (recording columns, limits sections, step summaries). The channel's index is also
 // the index of its group in the configuration record and of its statistics registers.
 #pragma once
 
@@ -12,12 +13,13 @@ struct TChannelInfo
     TChannel Channel;
     char Tag;              // tag letter on the serial line
     int StatusPanel;       // status-bar panel of its single-packet lines
+    const char *Name;      // in files users read and write: "V", "A", "RPM", "C"
 };
 
 // Indexed by TChannel.
 constexpr TChannelInfo Channels[kChannelCount] = {
-    {chV, 'V', 1},
-    {chA, 'A', 2},
-    {chR, 'R', 3},
-    {chC, 'C', 4},
+    {chV, 'V', 1, "V"},
+    {chA, 'A', 2, "A"},
+    {chR, 'R', 3, "RPM"},
+    {chC, 'C', 4, "C"},
 };

@@ -1,0 +1,71 @@
+// Safety limits per channel (an optional lower and upper limit and a hold time) and their file,
+// limits.ini in Qt's INI format:
+//
+//   [C]            sections V, A, RPM, C
+//   max=90         keys min, max (plain decimals) and hold_ms (whole ms, default 500)
+//   hold_ms=500
+//
+// A file with anything wrong in it puts no limit in force, and says why.
+#pragma once
+
+#include "acquisition/Channel.h"
+
+#include <QString>
+
+#include <optional>
+
+constexpr int kDefaultHoldMs = 500;
+constexpr int kMaxHoldMs = 24 * 60 * 60 * 1000;
+constexpr qint64 kMaxLimitsFileSize = 64 * 1024;   // larger is no limits file
+
+struct TChannelLimit
+{
+    std::optional<double> Min;
+    std::optional<double> Max;
+    int HoldMs = kDefaultHoldMs;   // how long a reading must stay beyond a limit to trip
+
+    bool IsSet() const { return Min || Max; }
+    bool operator==(const TChannelLimit &o) const { return Min == o.Min && Max == o.Max && HoldMs == o.HoldMs; }
+    bool operator!=(const TChannelLimit &o) const { return !(*this == o); }
+};
+
+struct TSafetyLimits
+{
+    TChannelLimit Channels[kChannelCount];   // indexed by TChannel
+
+    bool Any() const;
+    bool operator==(const TSafetyLimits &o) const;
+    bool operator!=(const TSafetyLimits &o) const { return !(*this == o); }
+};
+
+enum class TLimitsStatus {
+    NoFile,      // no limits file: no limits, nothing wrong
+    InForce,     // the file's limits are in force
+    NotInForce,  // the file is wrong or unreadable: no limit is in force
+};
+
+struct TLimitsLoad
+{
+    TLimitsStatus Status = TLimitsStatus::NoFile;
+    TSafetyLimits Limits;   // empty unless InForce
+    // For the user: "No limits: limits.ini not found", "Limits in force from limits.ini: C
+    // max 90 hold 500 ms", "Limits not in force: limits.ini: [C] max "9o" is not a number".
+    QString Message;
+};
+
+TLimitsLoad LoadSafetyLimits(const QString &fileName);
+
+// What is wrong with limits that did not come from a file (the limits dialog): "" when nothing
+// is, otherwise the first fault ("[C] min 90 is not below max 80").
+QString CheckSafetyLimits(const TSafetyLimits &limits);
+
+// The limits as file text that LoadSafetyLimits reads back to the same limits: a section per
+// channel that has a limit, in the order V, A, RPM, C. A hold time without a limit is dropped.
+QString SafetyLimitsText(const TSafetyLimits &limits);
+
+// Writes SafetyLimitsText through a temporary file. Limits that CheckSafetyLimits refuses are
+// not written. False and *why when nothing was written.
+bool SaveSafetyLimits(const QString &fileName, const TSafetyLimits &limits, QString *why);
+
+// The limits in one line: "C max 90 hold 500 ms; A min 2 max 25 hold 0 ms", or "none".
+QString SafetyLimitsSummary(const TSafetyLimits &limits);

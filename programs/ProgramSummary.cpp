@@ -1,0 +1,52 @@
+// Step summaries over one run of a program.
+#include "programs/ProgramSummary.h"
+
+#include <cmath>
+
+TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint)
+    : m_program(program)
+{
+    int before = startSetPoint >= kMinSetPoint && startSetPoint <= kMaxSetPoint ? startSetPoint : 0;
+    for (const TBenchStep &step : m_program.Steps) {
+        m_changes.append(step.SetPoint != before);
+        before = step.SetPoint;   // a ramp ends at its set-point
+    }
+}
+
+void TProgramSummary::StartStep(int step, qint64 time)
+{
+    const int started = m_finished.size() + (m_running ? 1 : 0);
+    if (m_ended || step != started + 1 || step > m_program.Steps.size())
+        return;
+    if (m_running) {
+        m_running->Finish(time);
+        m_finished.append(m_running->Result());
+    }
+    m_running.emplace(step, m_program.Steps[step - 1], time, m_lastRpm, m_changes[step - 1]);
+}
+
+void TProgramSummary::AddLine(qint64 time, const TLineValues &line)
+{
+    if (m_running)
+        m_running->AddLine(time, line);
+    if (line.Has[chR] && std::isfinite(line.Value[chR]))
+        m_lastRpm = line.Value[chR];
+}
+
+void TProgramSummary::Finish(qint64 time)
+{
+    m_ended = true;
+    if (!m_running)
+        return;
+    m_running->Finish(time);
+    m_finished.append(m_running->Result());
+    m_running.reset();
+}
+
+QVector<TStepResult> TProgramSummary::Results() const
+{
+    QVector<TStepResult> results = m_finished;
+    if (m_running)
+        results.append(m_running->Result());
+    return results;
+}

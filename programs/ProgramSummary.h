@@ -1,0 +1,36 @@
+// The summaries of every step of one run of a bench program: the window shows them live and
+// the steps file is written from them when the program ends or is stopped.
+#pragma once
+
+#include "programs/StepSummary.h"
+
+#include <QVector>
+
+#include <optional>
+
+// Fed the same step starts the runner returns and every decoded line, also the lines before
+// the program starts (the last rpm before a step is where its response is measured from).
+class TProgramSummary
+{
+public:
+    // startSetPoint: as given to the runner's Start (0 when none had been sent).
+    TProgramSummary(const TBenchProgram &program, int startSetPoint);
+
+    // Step number from 1; time: when its start was returned (its set-point went out). Ends the
+    // step before. Starts out of order are ignored.
+    void StartStep(int step, qint64 time);
+    void AddLine(qint64 time, const TLineValues &line);
+    // The program ended or was stopped: ends the running step; later starts are ignored.
+    void Finish(qint64 time);
+
+    // One result per step started so far, in order; the running step's as it stands.
+    QVector<TStepResult> Results() const;
+
+private:
+    TBenchProgram m_program;
+    QVector<bool> m_changes;               // per step: its set-point differs from the one before
+    QVector<TStepResult> m_finished;
+    std::optional<TStepSummary> m_running;
+    std::optional<double> m_lastRpm;
+    bool m_ended = false;
+};

@@ -1,0 +1,96 @@
+// The steps file.
+#include "programs/StepsFile.h"
+
+#include "acquisition/Channel.h"
+#include "acquisition/DecimalText.h"
+#include "programs/TextFile.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QString kStepsSuffix = QStringLiteral("-steps.csv");
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+QString csvField(const QString &text)
+{
+    const bool needsQuotes = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    if (!needsQuotes)
+        return text;
+    QString doubled = text;
+    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString numberCell(const std::optional<double> &v)
+{
+    return v ? ShortestText(*v) : QString();
+}
+
+QStringList header()
+{
+    QStringList columns = {QStringLiteral("step"), QStringLiteral("command"), QStringLiteral("setpoint"),
+                           QStringLiteral("start"), QStringLiteral("duration_s"), QStringLiteral("count")};
+    for (const TChannelInfo &channel : Channels) {
+        const char *name = channel.Name;
+        for (const char *figure : {"_mean", "_min", "_max"})
+            columns << QLatin1String(name) + QLatin1String(figure);
+    }
+    columns << QStringLiteral("P_mean") << QStringLiteral("rise_s") << QStringLiteral("settling_s")
+            << QStringLiteral("overshoot_pct");
+    return columns;
+}
+
+QStringList row(const TStepResult &step, const TTimeText &startText)
+{
+    QStringList cells = {QString::number(step.Step), StepText(step.Source), QString::number(step.Source.SetPoint),
+                         startText(step.Start), ShortestText(step.DurationSeconds())};
+    const bool hold = step.Summarised;
+    cells << (hold ? QString::number(step.Count) : QString());
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        cells << (hold ? numberCell(step.Mean[ch]) : QString()) << (hold ? numberCell(step.Min[ch]) : QString())
+              << (hold ? numberCell(step.Max[ch]) : QString());
+    }
+    cells << (hold ? numberCell(step.PowerMean) : QString());
+    cells << (hold ? numberCell(step.Response.RiseSeconds) : QString())
+          << (hold ? numberCell(step.Response.SettlingSeconds) : QString())
+          << (hold ? numberCell(step.Response.OvershootPercent) : QString());
+    return cells;
+}
+
+QString csvLine(const QStringList &cells)
+{
+    QStringList fields;
+    for (const QString &cell : cells)
+        fields << csvField(cell);
+    return fields.join(u',') + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString StepsFileName(const QString &recordingFile)
+{
+    const QFileInfo info(recordingFile);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString folder = recordingFile.left(recordingFile.size() - info.fileName().size());
+    return folder + base + kStepsSuffix;
+}
+
+QByteArray StepsCsv(const QVector<TStepResult> &steps, const TTimeText &startText)
+{
+    QString text = csvLine(header());
+    for (const TStepResult &step : steps)
+        text += csvLine(row(step, startText));
+    return text.toUtf8();
+}
+
+bool WriteStepsFile(const QString &fileName, const QVector<TStepResult> &steps, const TTimeText &startText,
+                    QString *why)
+{
+    QString reason;
+    if (ReplaceFile(fileName, StepsCsv(steps, startText), &reason))
+        return true;
+    *why = QStringLiteral("Cannot write %1: %2").arg(fileName, reason);
+    return false;
+}

@@ -1,0 +1,17 @@
+// Whole small files read with a bound on their size, and replaced through a temporary file: the
+// files the user edits (programs, limits) and the files the recorder writes beside a recording.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The whole file when it can be read and holds at most maxBytes; otherwise nothing, and *why
+// says why ("No such file or directory", "larger than 1048576 bytes").
+std::optional<QByteArray> ReadSmallFile(const QString &fileName, qint64 maxBytes, QString *why);
+
+// Replaces the file with bytes through a temporary file in its folder, on disk before the
+// rename, so that a failed write leaves the old file whole and no temporary file behind.
+// False when it failed, and *why says why.
+bool ReplaceFile(const QString &fileName, const QByteArray &bytes, QString *why);

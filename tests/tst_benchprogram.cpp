@@ -1,0 +1,261 @@
+// Bench programs read from text (good programs, and every kind of wrong line with its exact
+// message), loaded from real files, written back as text and checked when built by hand.
+#include "programs/BenchProgram.h"
+#include "Fixtures.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(TBenchProgram)
+
+namespace {
+
+TBenchStep hold(int setPoint, double seconds, double settle = kDefaultSettleSeconds)
+{
+    return TBenchStep{TStepKind::Hold, setPoint, seconds, settle};
+}
+
+TBenchStep ramp(int setPoint, double seconds, double settle = kDefaultSettleSeconds)
+{
+    return TBenchStep{TStepKind::Ramp, setPoint, seconds, settle};
+}
+
+TBenchProgram program(std::initializer_list<TBenchStep> steps)
+{
+    TBenchProgram p;
+    p.Steps = steps;
+    return p;
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestBenchProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void goodText_data();
+    void goodText();
+    void wrongText_data();
+    void wrongText();
+    void loadsFile();
+    void unreadableFile_data();
+    void unreadableFile();
+    void textReadsBack_data();
+    void textReadsBack();
+    void textAsSaved();
+    void saveFailsWithReason();
+    void checkBuiltProgram_data();
+    void checkBuiltProgram();
+};
+
+void TestBenchProgram::goodText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TBenchProgram>("expected");
+    QTest::newRow("one hold") << "hold 20 30" << program({hold(20, 30)});
+    QTest::newRow("the bench user's test")
+        << "hold 20 30\nhold 40 30\nhold 60 30\nhold 80 30\nhold 99 30\n"
+        << program({hold(20, 30), hold(40, 30), hold(60, 30), hold(80, 30), hold(99, 30)});
+    QTest::newRow("ramp") << "ramp 45 12.5" << program({ramp(45, 12.5)});
+    QTest::newRow("comments and blank lines")
+        << "# warm-up\n\n   \nhold 20 30 # idle\n\t# half\nhold 50 30#no space before it\n#"
+        << program({hold(20, 30), hold(50, 30)});
+    QTest::newRow("tabs and runs of spaces") << "\thold\t 20 \t\t30  " << program({hold(20, 30)});
+    QTest::newRow("decimal seconds") << "hold 20 0.5\nramp 30 .25\nhold 40 7." << program({hold(20, 0.5), ramp(30, 0.25), hold(40, 7)});
+    QTest::newRow("whole numbers with sign and zeros") << "hold +020 +3" << program({hold(20, 3)});
+    QTest::newRow("set-point ends") << "hold 1 1\nhold 99 1" << program({hold(1, 1), hold(99, 1)});
+    QTest::newRow("a day") << "hold 20 86400" << program({hold(20, 86400)});
+    QTest::newRow("settle applies from there on")
+        << "hold 20 30\nsettle 5\nhold 40 30\nramp 50 3\nsettle 0\nhold 60 30"
+        << program({hold(20, 30), hold(40, 30, 5), ramp(50, 3, 5), hold(60, 30, 0)});
+    QTest::newRow("settle of a day") << "settle 86400\nhold 20 30" << program({hold(20, 30, 86400)});
+    QTest::newRow("settle minus zero is zero") << "settle -0\nhold 20 30" << program({hold(20, 30, 0)});
+    QTest::newRow("CR LF line ends") << "hold 20 30\r\nhold 40 30\r\n" << program({hold(20, 30), hold(40, 30)});
+    QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "hold 20 30" << program({hold(20, 30)});
+}
+
+void TestBenchProgram::goodText()
+{
+    QFETCH(QString, text);
+    QFETCH(TBenchProgram, expected);
+    const TProgramParse parse = ParseProgram(text, "bench.txt");
+    QCOMPARE(parse.Error, QString());
+    QVERIFY(parse.Ok);
+    QCOMPARE(ProgramText(parse.Program), ProgramText(expected));
+    QVERIFY(parse.Program == expected);
+}
+
+void TestBenchProgram::wrongText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("line");
+    QTest::newRow("upper-case command") << "Hold 20 30" << "bench.txt:1: unknown command \"Hold\" (hold, ramp or settle)" << 1;
+    QTest::newRow("unknown command") << "wait 5" << "bench.txt:1: unknown command \"wait\" (hold, ramp or settle)" << 1;
+    QTest::newRow("non-breaking space is no separator")
+        << "hold\u00A020 30" << "bench.txt:1: unknown command \"hold\u00A020\" (hold, ramp or settle)" << 1;
+    QTest::newRow("hold alone") << "hold" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
+    QTest::newRow("ramp without seconds") << "ramp 40" << "bench.txt:1: ramp needs SETPOINT SECONDS" << 1;
+    QTest::newRow("seconds commented out") << "hold 20 #30" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
+    QTest::newRow("settle alone") << "settle" << "bench.txt:1: settle needs SECONDS" << 1;
+    QTest::newRow("extra word") << "hold 20 30 s" << "bench.txt:1: extra word \"s\" after hold SETPOINT SECONDS" << 1;
+    QTest::newRow("extra settle word") << "settle 1 2" << "bench.txt:1: extra word \"2\" after settle SECONDS" << 1;
+    QTest::newRow("decimal set-point") << "hold 20.5 30" << "bench.txt:1: set-point \"20.5\" is not a whole number" << 1;
+    QTest::newRow("set-point word") << "hold full 30" << "bench.txt:1: set-point \"full\" is not a whole number" << 1;
+    QTest::newRow("set-point 0") << "hold 0 30" << "bench.txt:1: set-point \"0\" is out of range 1 to 99" << 1;
+    QTest::newRow("set-point 100") << "ramp 100 30" << "bench.txt:1: set-point \"100\" is out of range 1 to 99" << 1;
+    QTest::newRow("negative set-point") << "hold -5 30" << "bench.txt:1: set-point \"-5\" is out of range 1 to 99" << 1;
+    QTest::newRow("huge set-point") << "hold 18446744073709551617 30"
+                                    << "bench.txt:1: set-point \"18446744073709551617\" is out of range 1 to 99" << 1;
+    QTest::newRow("seconds word") << "hold 20 abc" << "bench.txt:1: seconds \"abc\" is not a number" << 1;
+    QTest::newRow("decimal comma") << "hold 20 0,5" << "bench.txt:1: seconds \"0,5\" is not a number" << 1;
+    QTest::newRow("seconds with unit") << "hold 20 30s" << "bench.txt:1: seconds \"30s\" is not a number" << 1;
+    QTest::newRow("exponent") << "hold 20 3e1" << "bench.txt:1: seconds \"3e1\" is not a number" << 1;
+    QTest::newRow("hold of 0 s") << "hold 20 0" << "bench.txt:1: seconds \"0\" is out of range (more than 0, at most 86400)" << 1;
+    QTest::newRow("ramp of minus 1 s") << "ramp 20 -1" << "bench.txt:1: seconds \"-1\" is out of range (more than 0, at most 86400)" << 1;
+    QTest::newRow("beyond a day") << "hold 20 86400.001"
+                                  << "bench.txt:1: seconds \"86400.001\" is out of range (more than 0, at most 86400)" << 1;
+    QTest::newRow("beyond a double") << "hold 20 1" + QString(400, u'0')
+                                     << "bench.txt:1: seconds \"1" + QString(400, u'0') + "\" is out of range (more than 0, at most 86400)" << 1;
+    QTest::newRow("negative settle") << "settle -1\nhold 20 30" << "bench.txt:1: seconds \"-1\" is out of range 0 to 86400" << 1;
+    QTest::newRow("settle beyond a day") << "hold 20 30\nsettle 86401" << "bench.txt:2: seconds \"86401\" is out of range 0 to 86400" << 2;
+    QTest::newRow("line counts comments and blanks")
+        << "# warm-up\n\nhold 20 30\r\n\t\nhold 40 x" << "bench.txt:5: seconds \"x\" is not a number" << 5;
+    QTest::newRow("first wrong line named") << "hold 20 30\nhold 0 30\nhold 20 x" << "bench.txt:2: set-point \"0\" is out of range 1 to 99" << 2;
+    QTest::newRow("good steps after a wrong one still refused") << "hold 0 1\nhold 20 30" << "bench.txt:1: set-point \"0\" is out of range 1 to 99" << 1;
+    QTest::newRow("empty") << "" << "bench.txt: no hold or ramp step" << 0;
+    QTest::newRow("comments and settle only") << "# nothing yet\nsettle 5\n" << "bench.txt: no hold or ramp step" << 0;
+}
+
+void TestBenchProgram::wrongText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(int, line);
+    const TProgramParse parse = ParseProgram(text, "bench.txt");
+    QVERIFY(!parse.Ok);
+    QCOMPARE(parse.Error, error);
+    QCOMPARE(parse.ErrorLine, line);
+    QVERIFY(parse.Program.Steps.isEmpty());
+}
+
+void TestBenchProgram::loadsFile()
+{
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    writeFile("steps.txt", "\xEF\xBB\xBF# r\xC3\xBC" "ckw\xC3\xA4rts\r\nsettle 1.5\r\nhold 20 30\r\nramp 60 10\r\n");
+    const TProgramParse parse = LoadProgram("steps.txt");
+    QCOMPARE(parse.Error, QString());
+    QVERIFY(parse.Program == program({hold(20, 30, 1.5), ramp(60, 10, 1.5)}));
+
+    writeFile("wrong.txt", "hold 20 30\nhold 20 thirty\n");
+    QCOMPARE(LoadProgram("wrong.txt").Error, QString("wrong.txt:2: seconds \"thirty\" is not a number"));
+}
+
+void TestBenchProgram::unreadableFile_data()
+{
+    QTest::addColumn<QString>("make");    // what stands at the name
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << "nothing" << "prog.txt: cannot be read: No such file or directory";
+    QTest::newRow("a folder") << "folder" << "prog.txt: cannot be read: is a folder";
+    QTest::newRow("too large") << "large" << "prog.txt: cannot be read: larger than 1048576 bytes";
+    QTest::newRow("empty") << "empty" << "prog.txt: no hold or ramp step";
+}
+
+void TestBenchProgram::unreadableFile()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, error);
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    if (make == "folder")
+        QVERIFY(QDir().mkdir("prog.txt"));
+    if (make == "large")   // a program followed by more comment than a program file may hold
+        writeFile("prog.txt", "hold 20 30\n#" + QByteArray(kMaxProgramFileSize - 12, 'x') + "\n");
+    if (make == "empty")
+        writeFile("prog.txt", "");
+    const TProgramParse parse = LoadProgram("prog.txt");
+    QVERIFY(!parse.Ok);
+    QCOMPARE(parse.Error, error);
+    QCOMPARE(parse.ErrorLine, 0);
+}
+
+void TestBenchProgram::textReadsBack_data()
+{
+    QTest::addColumn<TBenchProgram>("original");
+    QTest::newRow("holds and ramps") << program({hold(20, 30), ramp(40, 5), hold(40, 30), ramp(1, 2)});
+    QTest::newRow("settle changes") << program({hold(20, 30, 0), ramp(30, 1, 0), hold(30, 30, 7.5), hold(40, 30)});
+    QTest::newRow("settle before the first step") << program({ramp(20, 1, 10), hold(20, 30, 10)});
+    QTest::newRow("seconds that print long") << program({hold(20, 0.1 + 0.2, 1.0 / 3.0), hold(30, 1e-5)});
+    QTest::newRow("a day") << program({hold(99, 86400, 86400)});
+}
+
+void TestBenchProgram::textReadsBack()
+{
+    QFETCH(TBenchProgram, original);
+    const TProgramParse parse = ParseProgram(ProgramText(original), "x");
+    QCOMPARE(parse.Error, QString());
+    QCOMPARE(ProgramText(parse.Program), ProgramText(original));
+    QVERIFY(parse.Program == original);
+}
+
+void TestBenchProgram::textAsSaved()
+{
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    const TBenchProgram p = program({hold(20, 30), ramp(40, 2.5, 0.5), hold(40, 30, 0.5), hold(20, 1e-5)});
+    const QString expected = "hold 20 30\nsettle 0.5\nramp 40 2.5\nhold 40 30\nsettle 2\nhold 20 0.00001\n";
+    QCOMPARE(ProgramText(p), expected);
+    QCOMPARE(StepText(p.Steps[1]), QString("ramp 40 2.5"));
+
+    QString why;
+    QVERIFY(SaveProgram("saved.txt", p, &why));
+    QFile file("saved.txt");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected.toUtf8());
+    QVERIFY(LoadProgram("saved.txt").Program == p);
+}
+
+void TestBenchProgram::saveFailsWithReason()
+{
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QString why;
+    QVERIFY(!SaveProgram("no-such-folder/p.txt", program({hold(20, 30)}), &why));
+    QVERIFY2(!why.isEmpty(), "no reason given");
+    QVERIFY(!QFileInfo::exists("no-such-folder"));
+}
+
+void TestBenchProgram::checkBuiltProgram_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<TBenchProgram>("built");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("good") << program({hold(20, 30), ramp(99, 86400, 0)}) << "";
+    QTest::newRow("no step") << TBenchProgram() << "no hold or ramp step";
+    QTest::newRow("set-point 0") << program({hold(20, 30), hold(0, 30)}) << "step 2: set-point 0 is out of range 1 to 99";
+    QTest::newRow("set-point 100") << program({ramp(100, 30)}) << "step 1: set-point 100 is out of range 1 to 99";
+    QTest::newRow("0 s") << program({hold(20, 0)}) << "step 1: seconds 0 is out of range (more than 0, at most 86400)";
+    QTest::newRow("NaN s") << program({hold(20, nan)}) << "step 1: seconds nan is out of range (more than 0, at most 86400)";
+    QTest::newRow("negative settle") << program({hold(20, 1, -1)}) << "step 1: settle seconds -1 is out of range 0 to 86400";
+}
+
+void TestBenchProgram::checkBuiltProgram()
+{
+    QFETCH(TBenchProgram, built);
+    QFETCH(QString, error);
+    QCOMPARE(CheckProgram(built), error);
+}
+
+QTEST_GUILESS_MAIN(TestBenchProgram)
+#include "tst_benchprogram.moc"
