@@ -1,4 +1,5 @@
-// A plausible engine on the bench, as first-order lags towards targets set by the set-point.
+// A plausible engine on the bench, as first-order lags: the rpm towards the set-point, the
+// temperature towards a level set by the rpm.
 #include "EngineModel.h"
 
 #include <cmath>
@@ -9,7 +10,8 @@ constexpr double kAmpsIdle = 0.6;           // A at standstill (electronics)
 constexpr double kAmpsPerRpm = 0.0013;
 constexpr double kVoltsOpen = 12.6;         // battery without load
 constexpr double kOhmsInternal = 0.15;      // so the voltage sags with the current
-constexpr double kCelsiusPerRpm = 0.012;    // steady-state rise over ambient
+constexpr double kFullRpm = EngineModel::kSetPointMax * EngineModel::kRpmPerSetPoint;
+constexpr double kCelsiusRiseAtFull = 110;  // steady rise over the air at full rpm: 132 C
 
 double noise(std::mt19937 &random, double deviation)
 {
@@ -23,9 +25,14 @@ int rounded(double value)
 
 } // namespace
 
+EngineModel::EngineModel(double heatLagSeconds)
+    : m_heatLagSeconds(heatLagSeconds)
+{
+}
+
 void EngineModel::setSetPoint(int setPoint)
 {
-    if (setPoint >= 1 && setPoint <= 99)
+    if (setPoint >= kSetPointMin && setPoint <= kSetPointMax)
         m_setPoint = setPoint;
 }
 
@@ -34,11 +41,19 @@ double EngineModel::targetRpm() const
     return m_setPoint == 0 ? kIdleRpm : m_setPoint * kRpmPerSetPoint;
 }
 
+double EngineModel::targetCelsius() const
+{
+    const double load = m_rpm / kFullRpm;
+    return kAmbientCelsius + kCelsiusRiseAtFull * load * load;
+}
+
+// The temperature heads for the level of the rpm at the start of the step; a step as short as a
+// line keeps that close to following the rpm continuously.
 void EngineModel::advance(double seconds)
 {
+    const double heading = targetCelsius();
+    m_celsius += (heading - m_celsius) * (1 - std::exp(-seconds / m_heatLagSeconds));
     m_rpm += (targetRpm() - m_rpm) * (1 - std::exp(-seconds / kRpmLagSeconds));
-    const double targetCelsius = kAmbientCelsius + kCelsiusPerRpm * m_rpm;
-    m_celsius += (targetCelsius - m_celsius) * (1 - std::exp(-seconds / kHeatLagSeconds));
 }
 
 double EngineModel::amps() const
