@@ -2,6 +2,7 @@
 // temperature towards a level set by the rpm.
 #include "EngineModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,8 @@ constexpr double kVoltsOpen = 12.6;         // battery without load
 constexpr double kOhmsInternal = 0.15;      // so the voltage sags with the current
 constexpr double kFullRpm = EngineModel::kSetPointMax * EngineModel::kRpmPerSetPoint;
 constexpr double kCelsiusRiseAtFull = 110;  // steady rise over the air at full rpm: 132 C
+constexpr double kPieceSeconds = 0.05;      // longest piece of a step in which the rpm is taken as fixed
+constexpr long kPiecesMax = 100000;
 
 double noise(std::mt19937 &random, double deviation)
 {
@@ -47,13 +50,19 @@ double EngineModel::targetCelsius() const
     return kAmbientCelsius + kCelsiusRiseAtFull * load * load;
 }
 
-// The temperature heads for the level of the rpm at the start of the step; a step as short as a
-// line keeps that close to following the rpm continuously.
+// The rpm moves exactly; the temperature heads, within each piece, for the level of the rpm at
+// the piece's start. Short pieces keep that close to following the rpm as it moves; past the cap
+// on their number each piece is long enough for both to settle, which is where they end anyway.
 void EngineModel::advance(double seconds)
 {
-    const double heading = targetCelsius();
-    m_celsius += (heading - m_celsius) * (1 - std::exp(-seconds / m_heatLagSeconds));
-    m_rpm += (targetRpm() - m_rpm) * (1 - std::exp(-seconds / kRpmLagSeconds));
+    const long pieces = std::clamp(static_cast<long>(std::ceil(seconds / kPieceSeconds)), 1L, kPiecesMax);
+    const double piece = seconds / static_cast<double>(pieces);
+    const double rpmShare = 1 - std::exp(-piece / kRpmLagSeconds);
+    const double heatShare = 1 - std::exp(-piece / m_heatLagSeconds);
+    for (long k = 0; k < pieces; ++k) {
+        m_celsius += (targetCelsius() - m_celsius) * heatShare;
+        m_rpm += (targetRpm() - m_rpm) * rpmShare;
+    }
 }
 
 double EngineModel::amps() const

@@ -22,8 +22,9 @@ public:
 
     // 1..99; other values are not set-points and leave the target as it is.
     void setSetPoint(int setPoint);
-    // Moves the engine on by the given simulated time. Exact for any step: the rpm after t seconds
-    // at one set-point is target + (start - target) * exp(-t / kRpmLagSeconds), however t is cut.
+    // Moves the engine on by the given simulated time, alike for any cutting of it: the rpm after
+    // t seconds at one set-point is exactly target + (start - target) * exp(-t / kRpmLagSeconds),
+    // and the temperature follows the rpm as it moves, long steps included.
     void advance(double seconds);
 
     double targetRpm() const;
