@@ -952,20 +952,14 @@ void TestBenchDevice::replayKeepsTiming()
     QVERIFY(fd >= 0);
 
     QByteArray got;
-    QElapsedTimer clock;
-    qint64 firstMs = -1;
-    while (!got.contains("SECOND\r")) {
-        const QByteArray more = readPort(fd, 20);
-        if (more.isEmpty() && device.elapsedMs() > 20000)
-            break;
-        got += more;
-        if (firstMs < 0 && got.contains("FIRST\r")) {
-            clock.start();
-            firstMs = 0;
-        }
+    QElapsedTimer sinceFirst;
+    while (!got.contains("SECOND\r") && device.elapsedMs() < 20000) {
+        got += readPort(fd, 20);
+        if (!sinceFirst.isValid() && got.contains("FIRST\r"))
+            sinceFirst.start();
     }
     QCOMPARE(got, QByteArray("FIRST\rSECOND\r"));
-    const qint64 ms = clock.elapsed();
+    const qint64 ms = sinceFirst.elapsed();
     QVERIFY2(ms >= 800 && ms < 3000, QByteArray::number(ms).constData());
 }
 
