@@ -31,6 +31,7 @@ std::string valueText(int value)
 LineStream::LineStream(const BenchOptions &options)
     : m_options(options)
     , m_random(options.seed)
+    , m_engine(options.heatLag)
 {
 }
 

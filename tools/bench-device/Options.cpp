@@ -2,9 +2,11 @@
 // number, so a typo stops the program instead of running a different stream.
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -51,14 +53,53 @@ constexpr Fault kFaults[] = {
     {"--garbage", &BenchOptions::garbage, 0.05},
 };
 
+// Options that shape the generated stream; a replay sends the recording's own lines at their own
+// times, so none of them means anything with it.
+constexpr const char *kGeneratedOnly[] = {"--framing", "--baud", "--fast", "--rate", "--count", "--seed",
+                                          "--heat-lag", "--overlong", "--garbage-only"};
+
 constexpr double kOverlongRate = 0.02;
 constexpr int kOverlongMax = 1000000;
 constexpr int kBaudMax = 4000000;
+
+// Options that only make sense together; name is an option given on the command line.
+bool checkCombinations(const BenchOptions &options, const std::vector<std::string> &given, std::string &error)
+{
+    const auto wasGiven = [&given](const std::string &name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    if (!options.replay.empty()) {
+        std::vector<std::string> conflicting;
+        for (const std::string &name : given) {
+            const bool generatedOnly =
+                std::any_of(std::begin(kGeneratedOnly), std::end(kGeneratedOnly), [&](const char *n) { return name == n; })
+                || std::any_of(std::begin(kFaults), std::end(kFaults), [&](const Fault &f) { return name == f.name; });
+            if (generatedOnly && std::find(conflicting.begin(), conflicting.end(), name) == conflicting.end())
+                conflicting.push_back(name);
+        }
+        if (!conflicting.empty()) {
+            error = "--replay sends the recording's own lines at their own times, so ";
+            for (size_t k = 0; k < conflicting.size(); ++k)
+                error += (k == 0 ? "" : k + 1 == conflicting.size() ? " and " : ", ") + conflicting[k];
+            error += conflicting.size() == 1 ? " does not apply" : " do not apply";
+            return false;
+        }
+    } else if (wasGiven("--speed")) {
+        error = "--speed is the pace of a replay: it needs --replay";
+        return false;
+    }
+    if (wasGiven("--away") && options.dropEvery == 0) {
+        error = "--away is how long a dropped device stays away: it needs --drop-every";
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::string &error)
 {
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string name = arg;
@@ -75,6 +116,7 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
             return ParseResult::Help;
         if (name == "--version")
             return ParseResult::Version;
+        given.push_back(name);
 
         bool isFault = false;
         for (const Fault &fault : kFaults) {
@@ -101,7 +143,8 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
         }
 
         static const char *const kValued[] = {"--framing", "--baud", "--rate", "--duration", "--count", "--link",
-                                              "--seed", "--linger", "--wait", "--overlong", "--hangup-after"};
+                                              "--seed", "--linger", "--wait", "--overlong", "--hangup-after",
+                                              "--heat-lag", "--replay", "--speed", "--drop-every", "--away"};
         bool valued = false;
         for (const char *known : kValued)
             valued = valued || name == known;
@@ -151,6 +194,22 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
         } else if (name == "--hangup-after") {
             ok = readSeconds(value, options.hangupAfter);
             wanted = "seconds above 0";
+        } else if (name == "--heat-lag") {
+            ok = readSeconds(value, options.heatLag);
+            wanted = "seconds above 0";
+        } else if (name == "--replay") {
+            ok = !value.empty();
+            options.replay = value;
+            wanted = "a recording (a .csv file)";
+        } else if (name == "--speed") {
+            ok = readNumber(value, options.speed) && options.speed > 0;
+            wanted = "a factor above 0";
+        } else if (name == "--drop-every") {
+            ok = readSeconds(value, options.dropEvery);
+            wanted = "seconds above 0";
+        } else if (name == "--away") {
+            ok = readSeconds(value, options.away);
+            wanted = "seconds above 0";
         } else if (name == "--overlong") {
             // N or N,P
             const auto comma = value.find(',');
@@ -165,7 +224,7 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
             return ParseResult::Error;
         }
     }
-    return ParseResult::Run;
+    return checkCombinations(options, given, error) ? ParseResult::Run : ParseResult::Error;
 }
 
 const char *helpText()
@@ -175,8 +234,10 @@ Plays the measuring device of the test bench on a pseudo-terminal: streams readi
 device's ASCII lines and reports the set-point bytes it receives.
 
 Standard output: the first line is the path of the slave device (for the recorder to open);
-then one line per byte received: "set-point N" for 1..99, a note for any other byte.
-Standard error: a one-line summary at exit (lines and bytes sent, set-points received).
+then one line per byte received, with the seconds since the start: "set-point N at T s" for
+1..99, a note for any other byte.
+Standard error: a line when the device goes away and when it comes back (--drop-every), and a
+one-line summary at exit (lines and bytes sent, set-points received, absences).
 
 Line format: a tag letter followed by a five-character value, a zero-padded whole number
 ("V00118", a negative one as "-0012"), ended by CR (0x0D).
@@ -190,12 +251,18 @@ Value scales (the multiplier to set in the recorder's configuration):
   R  engine speed in revolutions per minute    R01500 = 1500 rpm   multiplier 1
   C  temperature in tenths of a degree Celsius C00253 = 25.3 C     multiplier 0.1
 
-The readings are modelled: the rpm follows the last set-point byte (target = set-point x 30,
-idle 600 rpm before any) with a lag of about 2 s of simulated time and a little noise; the
-current rises with the rpm, the voltage falls slightly with the current (about 12 V) and the
-temperature climbs slowly from 22 C towards a level that rises with the rpm. Simulated time
-advances per line by the line's time on the wire at --baud (10 bits per byte), or by
-1/--rate when that is longer, also with --fast.
+The engine answers the set-point bytes it receives:
+  rpm          target = set-point x 30 (idle 600 rpm before any); after each set-point the rpm
+               moves to the target as 1 - exp(-t / 2 s): 63 % of the way after 2 s, 95 % after 6 s
+  current      rises with the rpm: 1.4 A at 600 rpm, 4.5 A at 2970 rpm (set-point 99)
+  voltage      12.6 V less 0.15 V per ampere: about 12.4 V at idle, 11.9 V at full rpm
+  temperature  heads for a level set by the rpm, 22 C (the air around) plus 110 C x (rpm / 2970)^2,
+               as 1 - exp(-t / --heat-lag); it cools back the same way when the rpm falls.
+               With the default --heat-lag of 60 s, holding set-point 85 or more passes 90 C
+               within two minutes (99: after about one); set-point 70 settles at 77 C, 50 at
+               50 C, 30 at 32 C
+Each reading carries a little noise. Simulated time advances per line by the line's time on the
+wire at --baud (10 bits per byte), or by 1/--rate when that is longer, also with --fast.
 
 Stream:
   --framing multi|single  framing of the lines (default multi)
@@ -211,8 +278,29 @@ Stream:
                           read before hanging up (default 2)
   --seed N                seed of the pseudo-random generator (default 20240611): the same seed
                           and the same set-points give the same stream
+  --heat-lag S            time constant of the temperature in seconds of simulated time
+                          (default 60; e.g. 5 to see it pass 90 C within seconds)
   --link PATH             make PATH (e.g. run/COM1) a symbolic link to the slave device,
                           replacing an existing link; removed at exit
+
+Replay (instead of the engine model):
+  --replay FILE.csv       send the lines received in a recording made by the recorder, each at
+                          its elapsed_s, followed by CR; rows with an event are not sent. Then
+                          linger and end as the stream does. The whole file is checked first: one
+                          that cannot be read, has another header than
+                          time,elapsed_s,V,A,RPM,C,setpoint,event,line or a malformed row stops
+                          the program (status 2) before anything is sent.
+                          Not with --framing, --baud, --fast, --rate, --count, --seed, --heat-lag
+                          or the faults; --link, --wait, --linger, --duration, --hangup-after,
+                          --drop-every and --away apply.
+  --speed X               replay X times faster than recorded (default 1; above 0)
+
+A device that comes and goes:
+  --drop-every S          after every S seconds of streaming the device goes away: it hangs up
+                          (the recorder sees its port go), removes its --link and stays away,
+                          then comes back as a new pseudo-terminal with the link pointing at it
+                          and streams on (a replay goes on where it stopped)
+  --away S                how long each absence lasts (default 3); needs --drop-every
 
 Faults (combinable; P is the chance per line, above 0 and at most 1):
   --split[=P]             write the line in 2 to 4 pieces with pauses of 1 to 5 ms (default 0.3)
@@ -233,6 +321,7 @@ Faults (combinable; P is the chance per line, above 0 and at most 1):
   --version               show the version
 
 Exit status: 0 when the stream ends, on hang-up or on SIGINT/SIGTERM; 1 when the
-pseudo-terminal or the link cannot be made; 2 for a wrong option.
+pseudo-terminal or the link cannot be made; 2 for a wrong option or a recording that cannot be
+replayed.
 )";
 }

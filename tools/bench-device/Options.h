@@ -1,6 +1,8 @@
 // Command-line options of the bench device: what it streams, how fast, and which faults it mixes in.
 #pragma once
 
+#include "EngineModel.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,15 @@ struct BenchOptions
     double linger = 2;              // seconds to wait at the end for the queued bytes to be read
     double wait = 0;                // seconds to wait before the first line
     double hangupAfter = 0;         // seconds of wall time; 0: never
+    double heatLag = EngineModel::kHeatLagSeconds;
+
+    std::string replay;             // recording whose lines are played back; empty: the engine model
+    double speed = 1;               // replay this many times faster than recorded
+
+    // The device goes away (hangs up, its link removed) after this many seconds of streaming, and
+    // comes back as another pseudo-terminal after away seconds. 0: it stays.
+    double dropEvery = 0;
+    double away = 3;
 
     // Faults, each the chance per line (0 off, 1 every line).
     double split = 0;

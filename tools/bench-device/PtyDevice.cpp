@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,25 @@ std::string systemError(const std::string &what)
 PtyDevice::~PtyDevice()
 {
     close();
+}
+
+PtyDevice::PtyDevice(PtyDevice &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+PtyDevice &PtyDevice::operator=(PtyDevice &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_master = std::exchange(other.m_master, -1);
+        m_slave = std::exchange(other.m_slave, -1);
+        m_slavePath = std::move(other.m_slavePath);
+        m_link = std::move(other.m_link);
+        other.m_slavePath.clear();
+        other.m_link.clear();
+    }
+    return *this;
 }
 
 bool PtyDevice::open(std::string &error)

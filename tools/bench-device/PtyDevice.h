@@ -11,6 +11,9 @@ public:
     ~PtyDevice();
     PtyDevice(const PtyDevice &) = delete;
     PtyDevice &operator=(const PtyDevice &) = delete;
+    // Takes the other's pair and link over; this one is closed first.
+    PtyDevice(PtyDevice &&other) noexcept;
+    PtyDevice &operator=(PtyDevice &&other) noexcept;
 
     // Opens the pair with the slave raw (8 data bits, no parity, no echo, no signal characters,
     // so that ETX is data). The master is non-blocking. The device keeps a slave descriptor of

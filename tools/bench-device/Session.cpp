@@ -1,4 +1,4 @@
-// One run of the device on its pseudo-terminal.
+// One run of the device on its pseudo-terminal, or on one after another when it comes and goes.
 #include "Session.h"
 
 #include <algorithm>
@@ -6,21 +6,34 @@
 #include <cmath>
 #include <cstdio>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kPollSliceMs = 50;            // how often a blocked wait looks at the clock
+constexpr double kSecondsMax = 1e9;         // longer waits (31 years) are cut, so they fit the clock
 constexpr int kBacklogMaxBytes = 2048;      // paced: beyond a second's bytes (and this) is lost
 constexpr auto kBehindMax = std::chrono::milliseconds(500);
 constexpr auto kQuietToDrain = std::chrono::milliseconds(50);
-constexpr int kSetPointMin = 1;
-constexpr int kSetPointMax = 99;
+constexpr int kSetPointMin = EngineModel::kSetPointMin;
+constexpr int kSetPointMax = EngineModel::kSetPointMax;
 
 std::chrono::steady_clock::duration seconds(double s)
 {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::min(s, kSecondsMax)));
+}
+
+double toSeconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 std::string counted(long long n, const char *what)
@@ -30,13 +43,20 @@ std::string counted(long long n, const char *what)
 
 } // namespace
 
-Session::Session(const BenchOptions &options, PtyDevice &device, const volatile std::sig_atomic_t &stop)
+Session::Session(const BenchOptions &options, PtyDevice &device, const volatile std::sig_atomic_t &stop,
+                 std::vector<ReplayLine> replay)
     : m_options(options)
     , m_device(device)
     , m_stop(stop)
     , m_stream(options)
+    , m_replay(std::move(replay))
     , m_start(Clock::now())
 {
+}
+
+double Session::secondsSinceStart() const
+{
+    return toSeconds(Clock::now() - m_start);
 }
 
 Session::Stop Session::stopReason() const
@@ -73,11 +93,11 @@ void Session::serveInput()
             if (b >= kSetPointMin && b <= kSetPointMax) {
                 ++m_setPoints;
                 m_stream.setSetPoint(b);
-                std::printf("set-point %d\n", b);
+                std::printf("set-point %d at %.3f s\n", b, secondsSinceStart());
             } else {
                 ++m_ignored;
-                std::printf("ignored byte 0x%02X (set-points are %d to %d)\n", unsigned(b), kSetPointMin,
-                            kSetPointMax);
+                std::printf("ignored byte 0x%02X at %.3f s (set-points are %d to %d)\n", unsigned(b),
+                            secondsSinceStart(), kSetPointMin, kSetPointMax);
             }
         }
         std::fflush(stdout);
@@ -98,12 +118,12 @@ bool Session::waitUntil(Clock::time_point t)
 }
 
 // Blocks while the line is full, as a device with flow control would; the set-points are served
-// meanwhile.
+// meanwhile. A drop that falls due meanwhile cuts the line, as pulling a plug would.
 bool Session::writeFast(const std::string &bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        if (stopReason() != Stop::None)
+        if (stopReason() != Stop::None || dropDue())
             return false;
         pollfd p{m_device.master(), POLLIN | POLLOUT, 0};
         if (::poll(&p, 1, kPollSliceMs) <= 0)
@@ -167,18 +187,86 @@ void Session::linger()
     }
 }
 
-void Session::run()
+bool Session::moreLines() const
 {
-    // Wall-clock schedule of the next line: the line's time on the wire when paced, 1/rate when
-    // fast with a cap; nothing when fast without one.
-    auto lineStart = Clock::now() + seconds(m_options.wait);
-    while (m_options.count == 0 || m_lines < m_options.count) {
-        if (!waitUntil(lineStart))
-            break;
-        if (Clock::now() - lineStart > kBehindMax)
-            lineStart = Clock::now(); // fell far behind (stopped, swapped out): no burst to catch up
+    if (isReplay())
+        return m_replayNext < m_replay.size();
+    return m_options.count == 0 || m_lines < m_options.count;
+}
 
-        const Step step = m_stream.next();
+// Generated: the line's time on the wire after the last when paced, 1/rate when fast with a cap,
+// at once when fast without one. Replayed: the line's own time, at --speed.
+Session::Clock::time_point Session::nextDue() const
+{
+    if (isReplay())
+        return m_replayOrigin + seconds(m_replay[m_replayNext].elapsed / m_options.speed);
+    return m_lineStart;
+}
+
+Step Session::nextStep()
+{
+    if (!isReplay())
+        return m_stream.next();
+    Step step;
+    step.pieces.push_back({m_replay[m_replayNext++].bytes + '\r', 0});
+    return step;
+}
+
+bool Session::goAway()
+{
+    PtyDevice next;     // made while the old one is still open, so it gets another number
+    if (!next.open(m_error))
+        return false;
+    const auto wentAway = Clock::now();
+    m_absences.push_back({toSeconds(wentAway - m_start), 0, {}});
+    serveInput();       // what the recorder sent before the plug came out
+    m_device.close();
+    std::fprintf(stderr, "bench-device: device away at %.3f s for %s s\n", m_absences.back().at,
+                 fixed(m_options.away, 1).c_str());
+
+    const auto back = wentAway + seconds(m_options.away);
+    while (Clock::now() < back) {
+        if (stopReason() != Stop::None)
+            return false;
+        ::poll(nullptr, 0, pollTimeoutMs(back));
+    }
+    if (!m_options.link.empty() && !next.makeLink(m_options.link, m_error))
+        return false;
+    m_device = std::move(next);
+
+    const auto now = Clock::now();
+    Absence &absence = m_absences.back();
+    absence.seconds = toSeconds(now - wentAway);
+    absence.backOn = m_device.slavePath();
+    std::fprintf(stderr, "bench-device: device back at %.3f s on %s\n", toSeconds(now - m_start),
+                 absence.backOn.c_str());
+    m_replayOrigin += now - wentAway;   // a replay goes on where it stopped
+    m_lineStart = now;
+    m_nextDrop = now + seconds(m_options.dropEvery);
+    return true;
+}
+
+bool Session::run(std::string &error)
+{
+    m_lineStart = m_start + seconds(m_options.wait);
+    m_replayOrigin = m_lineStart;
+    if (m_options.dropEvery > 0)
+        m_nextDrop = m_lineStart + seconds(m_options.dropEvery);
+
+    while (moreLines()) {
+        if (!waitUntil(std::min(nextDue(), m_nextDrop)))
+            break;
+        if (dropDue()) {
+            if (!goAway())
+                break;
+            continue;
+        }
+        // A generated stream that fell far behind (stopped, swapped out) makes no burst to catch
+        // up; a replay keeps its lines' times.
+        if (!isReplay() && Clock::now() - m_lineStart > kBehindMax)
+            m_lineStart = Clock::now();
+
+        const Step step = nextStep();
         bool complete = true;
         for (const Piece &piece : step.pieces) {
             if (piece.pauseMs > 0 && !waitUntil(Clock::now() + std::chrono::milliseconds(piece.pauseMs))) {
@@ -190,34 +278,50 @@ void Session::run()
                 break;
             }
         }
-        if (!complete)
+        if (!complete) {
+            if (stopReason() == Stop::None && dropDue() && goAway())
+                continue;
             break;
+        }
         ++m_lines;
 
         if (!m_options.fast)
-            lineStart += seconds(step.seconds);
+            m_lineStart += seconds(step.seconds);
         else if (m_options.rate > 0)
-            lineStart += seconds(1 / m_options.rate);
+            m_lineStart += seconds(1 / m_options.rate);
     }
 
     const Stop reason = stopReason();
     if (reason == Stop::HangUp) {
         m_hungUp = true;
-    } else if (reason == Stop::None || reason == Stop::Duration) {
+    } else if ((reason == Stop::None || reason == Stop::Duration) && m_device.isOpen()) {
         linger();
         serveInput();
     }
     m_device.hangUp();
+    error = m_error;
+    return m_error.empty();
 }
 
 std::string Session::summary() const
 {
-    std::string text = "bench-device: " + counted(m_lines, "line") + ", " + counted(m_bytesSent, "byte") + " sent, "
-                       + counted(m_setPoints, "set-point") + " received";
+    std::string text = "bench-device: ";
+    if (isReplay())
+        text += std::to_string(m_lines) + " of " + counted(static_cast<long long>(m_replay.size()), "recorded line");
+    else
+        text += counted(m_lines, "line");
+    text += ", " + counted(m_bytesSent, "byte") + " sent, " + counted(m_setPoints, "set-point") + " received";
     if (m_ignored > 0)
         text += ", " + counted(m_ignored, "other byte") + " ignored";
     if (m_bytesLost > 0)
         text += ", " + counted(m_bytesLost, "byte") + " lost unread";
+    for (const Absence &absence : m_absences) {
+        text += ", device away at " + fixed(absence.at, 1) + " s";
+        if (absence.backOn.empty())
+            text += ", not back by the end";
+        else
+            text += " for " + fixed(absence.seconds, 1) + " s; back on " + absence.backOn;
+    }
     if (m_hungUp)
         text += ", hung up";
     return text;

@@ -2,11 +2,14 @@
 // can be tried and measured without the hardware. See --help.
 #include "Options.h"
 #include "PtyDevice.h"
+#include "ReplayFile.h"
 #include "Session.h"
 
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,13 @@ int main(int argc, char **argv)
         break;
     }
 
+    // The whole recording is checked before there is a device to send to.
+    std::vector<ReplayLine> replay;
+    if (!options.replay.empty() && !readReplayFile(options.replay, replay, error)) {
+        std::fprintf(stderr, "bench-device: %s\n", error.c_str());
+        return 2;
+    }
+
     installSignals();
     PtyDevice device;
     if (!device.open(error) || (!options.link.empty() && !device.makeLink(options.link, error))) {
@@ -59,9 +69,13 @@ int main(int argc, char **argv)
     std::printf("%s\n", device.slavePath().c_str());
     std::fflush(stdout);
 
-    Session session(options, device, g_stop);
-    session.run();
+    Session session(options, device, g_stop, std::move(replay));
+    const bool cameBack = session.run(error);
     device.close();
     std::fprintf(stderr, "%s\n", session.summary().c_str());
+    if (!cameBack) {
+        std::fprintf(stderr, "bench-device: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
