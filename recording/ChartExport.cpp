@@ -23,6 +23,8 @@ struct TExportPoint
 
 TWallTime LocalWallTime(double days)
 {
+    if (!std::isfinite(days))
+        return TWallTime{0, 0};
     const double wholeDays = std::floor(days);
     int64_t ms = int64_t(std::llround((days - wholeDays) * kMsecsPerDay));
     int64_t dayNumber = int64_t(wholeDays);

@@ -29,7 +29,7 @@ using TChartTimeMapping = std::function<TWallTime(double days)>;
 
 // The chart's own mapping: chart days are local time, read in the local zone to the
 // millisecond. A local time that happens twice (clocks set back) or never (set forward) is
-// resolved as QDateTime resolves it.
+// resolved as QDateTime resolves it. A time that is not finite gives the start of 1970 UTC.
 TWallTime LocalWallTime(double days);
 
 // points: per channel, in any order, indexed by TChannel. Points of different channels at the
