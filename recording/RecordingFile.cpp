@@ -19,7 +19,7 @@
 namespace {
 
 // Each queue buffer starts this large: a tenth of a second of rows at the fastest line rate
-// (135 000 lines/s of about 80 bytes), so a recording does not grow its buffers after start.
+// (135 000 lines/s of about 100 bytes), so a recording does not grow its buffers after start.
 constexpr qsizetype kInitialBufferBytes = 2 * 1024 * 1024;
 // Rows waiting beyond this mean the disk has stalled; the recording stops rather than take
 // all memory. Many seconds at the fastest line rate, days at 19200 baud.
