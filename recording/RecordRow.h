@@ -1,0 +1,78 @@
+// One row of a recording and its CSV text. Pure: the recording file stamps rows and hands the
+// text to its writer thread; the chart export uses the same number and time formats.
+#pragma once
+
+#include "acquisition/Channel.h"
+#include "recording/CsvText.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string_view>
+
+// The first line of every recording, a contract that users' scripts read.
+constexpr char kRecordingHeader[] = "time,elapsed_s,V,A,RPM,C,setpoint,event,line\n";
+
+// What a row records. None is a decoded line; the others are events.
+enum class TRecordEvent {
+    None,
+    Start,
+    Stop,
+    Setpoint,
+    Config,
+    DeviceLost,
+    DeviceBack,
+    SimulationOn,
+    SimulationOff,
+    Step,
+    Limit,
+};
+
+// The event column's text: "" for None, else "start", "stop", "setpoint", "config",
+// "device-lost", "device-back", "simulation-on", "simulation-off", "step", "limit".
+const char *EventName(TRecordEvent event);
+
+constexpr int32_t kNoSetpoint = 0;   // no set-point byte sent yet
+constexpr int32_t kMinSetpoint = 1;
+constexpr int32_t kMaxSetpoint = 99;
+
+// The readings a line carried, as the statistics registers recorded them. A value is written
+// only when present and not NaN.
+struct TRowValues
+{
+    double Value[kChannelCount] = {};
+    bool Present[kChannelCount] = {};
+};
+
+struct TRecordRow
+{
+    int64_t EpochMs = 0;             // wall clock: ms since 1970-01-01 00:00 UTC
+    int32_t UtcOffsetSeconds = 0;    // local zone's offset at EpochMs, east of UTC positive
+    int64_t ElapsedMs = 0;           // since the recording started, from a monotonic clock
+    TRowValues Values;
+    int32_t Setpoint = kNoSetpoint;  // last byte sent, 1..99; anything else writes an empty cell
+    TRecordEvent Event = TRecordEvent::None;
+    std::string_view Line;           // the raw line, or the event's detail; any bytes
+};
+
+// Appends rows as CSV lines. Keeps the text of the current second, so it is meant to live as
+// long as the recording; appending allocates only when out has to grow.
+class TRowFormatter
+{
+public:
+    // Longest text of a row whose Line has length bytes.
+    static constexpr size_t MaxRowLength(size_t length)
+    {
+        return kMaxFixedLength + MaxTextFieldLength(length);
+    }
+
+    void Append(QByteArray &out, const TRecordRow &row);
+
+private:
+    // Everything but the line field: time, elapsed, four numbers, set-point, event, the commas
+    // and the line end.
+    static constexpr size_t kMaxFixedLength =
+        TTimeText::kMaxLength + 32 + kChannelCount * kMaxNumberLength + 2 + 16 + 9;
+
+    TTimeText m_time;
+};
