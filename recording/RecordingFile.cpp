@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
@@ -89,11 +90,29 @@ TRecordingFile::~TRecordingFile()
 
 bool TRecordingFile::Open(const QString &folder, const TConfigData &config, int32_t setpoint)
 {
+    const QString absoluteFolder = QDir(folder).absolutePath();
+    return open(absoluteFolder, config, setpoint, [&absoluteFolder](int64_t startMs, int32_t offset, int attempt) {
+        return attempt > kMaxNameAttempts
+                   ? QString()
+                   : absoluteFolder + QLatin1Char('/') + RecordingFileName(startMs, offset, attempt);
+    });
+}
+
+bool TRecordingFile::OpenFile(const QString &file, const TConfigData &config, int32_t setpoint)
+{
+    const QFileInfo info(file);
+    const QString path = info.absoluteFilePath();
+    return open(info.absolutePath(), config, setpoint,
+                [&path](int64_t, int32_t, int attempt) { return attempt == 1 ? path : QString(); });
+}
+
+bool TRecordingFile::open(const QString &absoluteFolder, const TConfigData &config, int32_t setpoint,
+                          const std::function<QString(int64_t, int32_t, int)> &nameFor)
+{
     if (m_writer.joinable()) {
         m_error = FaultMessage(m_path, QStringLiteral("already recording"));
         return false;
     }
-    const QString absoluteFolder = QDir(folder).absolutePath();
     m_path.clear();
     m_error.clear();
     m_failure.clear();
@@ -112,8 +131,12 @@ bool TRecordingFile::Open(const QString &folder, const TConfigData &config, int3
     m_offset = m_clock->UtcOffsetSeconds(startMs);
     QString path;
     int fd = -1;
-    for (int attempt = 1; attempt <= kMaxNameAttempts && fd < 0; ++attempt) {
-        path = absoluteFolder + QLatin1Char('/') + RecordingFileName(startMs, m_offset, attempt);
+    for (int attempt = 1; fd < 0; ++attempt) {
+        const QString candidate = nameFor(startMs, m_offset, attempt);
+        if (candidate.isEmpty())
+            break;
+        path = candidate;
+        // never over an existing file: a recording is never lost to another
         fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             m_error = FaultMessage(path, FaultReason(errno));
@@ -121,7 +144,8 @@ bool TRecordingFile::Open(const QString &folder, const TConfigData &config, int3
         }
     }
     if (fd < 0) {
-        m_error = FaultMessage(path, QString::fromLatin1(kReasonNoFreeName));
+        m_error = FaultMessage(path, QString::fromLatin1(path == nameFor(startMs, m_offset, 1) ? kReasonExists
+                                                                                             : kReasonNoFreeName));
         return false;
     }
     m_startMonotonicMs = m_clock->MonotonicMs();

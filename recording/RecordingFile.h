@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
     // False when there is no recording, with ErrorText() saying why and naming the file or
     // folder; nothing is left behind then. False too while a recording is open.
     bool Open(const QString &folder, const TConfigData &config, int32_t setpoint = kNoSetpoint);
+    // The same into the file the user named, creating its folder if missing; an existing file is
+    // never replaced: that is an error.
+    bool OpenFile(const QString &file, const TConfigData &config, int32_t setpoint = kNoSetpoint);
 
     // Rows, stamped with the clocks now. Ignored unless IsRecording(). They never wait for the
     // disk and make no system call: the text goes to memory that the writer thread takes.
@@ -69,6 +73,9 @@ signals:
     void Failed(const QString &reason);
 
 private:
+    // nameFor(startMs, offset, attempt) gives the path to try, or empty when there is none left.
+    bool open(const QString &absoluteFolder, const TConfigData &config, int32_t setpoint,
+              const std::function<QString(int64_t, int32_t, int)> &nameFor);
     void append(TRecordRow &row);
     void run();                                      // the writer thread
     bool writeOut(const QByteArray &bytes);          // writer: all of it, or cut back and fail

@@ -9,6 +9,7 @@
 const char *const kReasonRemoved = "the file was removed";
 const char *const kReasonBacklog = "the disk does not keep up";
 const char *const kReasonNoFreeName = "no free file name";
+const char *const kReasonExists = "already exists: a recording never replaces a file";
 
 QString FaultReason(int error)
 {

@@ -8,6 +8,7 @@
 extern const char *const kReasonRemoved;       // the file vanished from its folder
 extern const char *const kReasonBacklog;       // rows came faster than the disk took them
 extern const char *const kReasonNoFreeName;    // every numbered name was taken
+extern const char *const kReasonExists;        // the file named for a recording is there already
 
 // "disk full", "file too large for the file system or the limit", "read-only",
 // "permission denied", "I/O error", ...; the system's own text for numbers without a reason

@@ -177,6 +177,7 @@ private slots:
     void rowsReachTheDiskWithoutClose();
     void closeWritesEverything();
     void nameCollisions();
+    void namedFile();
     void openRefused_data();
     void openRefused();
     void fileSizeLimit();
@@ -448,6 +449,24 @@ void TestRecordingFile::nameCollisions()
     QCOMPARE(readFile(base + ".csv"), QByteArray("mine\n"));
     for (const QString &path : paths)
         QVERIFY(readFile(path).startsWith(kRecordingHeader));
+}
+
+// A file the user names: made with its folders, and never over an existing file.
+void TestRecordingFile::namedFile()
+{
+    const QString path = m_dir->filePath(QStringLiteral("runs/today/first.csv"));
+    auto file = makeFile();
+    QVERIFY2(file->OpenFile(path, benchConfig()), qPrintable(file->ErrorText()));
+    QCOMPARE(file->Path(), path);
+    QVERIFY(file->Close());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith(kRecordingHeader));
+
+    auto again = makeFile();
+    QVERIFY(!again->OpenFile(path, benchConfig()));
+    QCOMPARE(again->ErrorText(), path + QStringLiteral(": already exists: a recording never replaces a file"));
+    QVERIFY(!again->IsRecording());
 }
 
 void TestRecordingFile::openRefused_data()
