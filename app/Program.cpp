@@ -1,7 +1,9 @@
 // Program entry: the three windows, the message loop, and the guard around them.
 #include "app/Program.h"
 
+#include "app/CommandLine.h"
 #include "app/FormSplash.h"
+#include "app/QuitSignals.h"
 #include "config/FormConfig.h"
 #include "platform/Accessibility.h"
 #include "platform/ApplicationTitle.h"
@@ -19,7 +21,7 @@ int RunGuarded(const std::function<void()> &steps)
     return 0;
 }
 
-void RunProgram()
+void RunProgram(const TLaunch &launch)
 {
     // the main window is the first created; closing it ends the loop (TFormMain quits)
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,9 +34,13 @@ void RunProgram()
     auto formSplash = std::make_unique<TFormSplash>();
     FormSplash = formSplash.get();
     formMain->SetSplash(formSplash.get());
+    if (launch.Record)
+        formMain->SetRecordAtStart(launch.RecordTo);
 
     // the loop's first act: the start-up, then the main window appears
     TFormMain *window = formMain.get();
+    // a signal closes the window as the user would: the recording ends cleanly
+    QuitOnSignals([window] { window->close(); });
     QTimer::singleShot(0, window, [window] { window->ShowFirst(); });
     QApplication::exec();
 

@@ -1,12 +1,10 @@
-// The recorder's executable: no arguments are used, everything else is in the library.
+// The recorder's executable: the command line chooses the window or the headless recorder;
+// everything else is in the library.
 #include "app/CrashReport.h"
-#include "app/Program.h"
-
-#include <QApplication>
+#include "app/Entry.h"
 
 int main(int argc, char *argv[])
 {
     InstallCrashReport();
-    QApplication app(argc, argv);
-    return RunGuarded(RunProgram);
+    return RunFromCommandLine(argc, argv);
 }

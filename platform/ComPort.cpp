@@ -120,7 +120,7 @@ void TComPort::Open()
     if (Connected())
         return;
     m_failure = TOpenFailure::None;
-    const TDeviceLookup found = LookUpDevice(m_port);
+    const TDeviceLookup found = lookUp();
     if (found.Device.isEmpty())
         fail(TOpenFailure::NoDevice, found.Missing);
     const QString device = found.Device;
@@ -165,6 +165,8 @@ void TComPort::Open()
     m_serial->setDataTerminalReady(true);
     m_serial->setRequestToSend(false);
     m_serial->clearError();
+    m_openedDevice = device;
+    m_lostDevice.clear();
     m_status = tr("%1: %2").arg(m_port, device);
     if (pseudoTerminal)
         m_status += tr(", a pseudo-terminal: it carries 8 data bits without parity whatever the settings say");
@@ -186,8 +188,18 @@ void TComPort::applyLineSettings(const QString &where, bool pseudoTerminal)
         fail(TOpenFailure::Settings, tr("%1: line settings refused: %2").arg(where, m_serial->errorString()));
 }
 
+TDeviceLookup TComPort::lookUp() const
+{
+    if (m_lostDevice.isEmpty())
+        return LookUpDevice(m_port);
+    if (QFileInfo::exists(m_lostDevice))
+        return TDeviceLookup{m_lostDevice, QString()};
+    return TDeviceLookup{QString(), tr("%1: %2 is not there").arg(m_port, m_lostDevice)};
+}
+
 void TComPort::Close()
 {
+    m_lostDevice.clear();
     m_waitTimer.stop();
     if (m_serial->isOpen())
         m_serial->close();
@@ -242,7 +254,7 @@ void TComPort::tryWhileWaiting()
         m_waitTimer.stop();
         return;
     }
-    if (LookUpDevice(m_port).Device.isEmpty())
+    if (lookUp().Device.isEmpty())
         return;   // still away: that look at the file system is all a try costs
     try {
         Open();
@@ -273,7 +285,8 @@ void TComPort::onError(QSerialPort::SerialPortError error)
         || error == QSerialPort::DeviceNotFoundError;
     if (!gone || !Connected())
         return;
-    m_status = tr("%1: the device went away (%2)").arg(m_port, m_serial->errorString());
+    m_status = tr("%1: %2 went away").arg(m_port, m_openedDevice);
     Close();
+    m_lostDevice = m_openedDevice;
     emit DeviceLost();
 }

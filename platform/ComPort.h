@@ -89,8 +89,10 @@ public:
 
     // Tries to open the port once every kWaitIntervalMs, silently, with the settings it has,
     // until the device is there and opens (DeviceBack), Close is called, or an open fails for a
-    // reason other than a missing device (WaitEnded). A try costs a look at the file system
-    // only, until the device is there.
+    // reason other than a missing device (WaitEnded). After the device went away, only that
+    // same device is waited for (the link it was opened through, or its /dev file), never another
+    // one the port's name would reach meanwhile. A try costs a look at the file system only,
+    // until the device is there.
     void WaitForDevice();
     bool Waiting() const { return m_waitTimer.isActive(); }
 
@@ -119,12 +121,15 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void tryWhileWaiting();
+    TDeviceLookup lookUp() const;
     void applyLineSettings(const QString &device, bool pseudoTerminal);
     [[noreturn]] void fail(TOpenFailure failure, const QString &reason);
 
     QSerialPort *m_serial;
     int m_lockFd = -1;
     QTimer m_waitTimer;
+    QString m_openedDevice;   // the device file of the last successful Open
+    QString m_lostDevice;     // the device that went away, the only one to wait for; Close forgets it
     int m_refusals = 0;   // tries while waiting in which the device was there but refused
     TOpenFailure m_failure = TOpenFailure::None;
     QString m_port = QStringLiteral("COM1");

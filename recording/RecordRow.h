@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acquisition/Channel.h"
+#include "acquisition/Decoder.h"
 #include "recording/CsvText.h"
 
 #include <QByteArray>
@@ -43,6 +44,12 @@ struct TRowValues
     double Value[kChannelCount] = {};
     bool Present[kChannelCount] = {};
 };
+
+// The readings of a decoded line, as RecordReading records them.
+TRowValues RowValuesOf(const TDecodedLine &decoded);
+
+// Where recordings go, in the program's folder, unless the user names a file.
+constexpr const char *kRecordingsFolder = "recordings";
 
 struct TRecordRow
 {

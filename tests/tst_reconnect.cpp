@@ -12,6 +12,7 @@
 #include "ModalBox.h"
 #include "PtyFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void refusedPortIsNotRetried_data();
     void refusedPortIsNotRetried();
     void danglingLinkOpensNothingElse();
+    void lostDeviceIsTheOneWaitedFor();
 
 private:
     // The record names port "b": COMb, a link in the working folder, reaches no /dev device by
@@ -185,6 +187,28 @@ void TestReconnect::danglingLinkOpensNothingElse()
     QCOMPARE(answerer.boxes[0].informativeText,
              QStringLiteral("no such device: COM1 links to /nonexistent/ttyUSB0, which is not there"));
     QVERIFY(m_form->CP1->Waiting());
+}
+
+// The device went away with its link (as an adapter's udev link does): while it is away, COM1
+// does not reach whatever /dev device its number names; the link coming back does.
+void TestReconnect::lostDeviceIsTheOneWaitedFor()
+{
+    ConfigData.SetPort("1");
+    auto first = std::make_unique<Pty>();
+    QVERIFY(QFile::link(first->slavePath(), QStringLiteral("COM1")));
+    m_form->ConfigProgram();
+    QVERIFY(m_form->CP1->Connected());
+    first.reset();
+    QVERIFY(QFile::remove(QStringLiteral("COM1")));
+    QTRY_VERIFY(!m_form->CP1->Connected());
+    QTest::qWait(1500);
+    QVERIFY2(!m_form->CP1->Connected(), qPrintable(m_form->CP1->Status()));
+    QVERIFY(m_form->CP1->Waiting());
+
+    Pty second;
+    QVERIFY(QFile::link(second.slavePath(), QStringLiteral("COM1")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->CP1->Connected(), kBackWithinMs);
+    QVERIFY(m_form->CP1->Status().contains(QDir::current().absoluteFilePath(QStringLiteral("COM1"))));
 }
 
 QTEST_MAIN(TestReconnect)

@@ -7,6 +7,7 @@
 #include "platform/iSlider.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMeter.h"
+#include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
 
 #include <QMessageBox>
@@ -53,6 +54,7 @@ void TFormMain::ConfigProgram()
     showPortStatus(status, tip);
     applyMeterRanges(m_applied);
     applySampleInterval(m_applied);
+    recordConfiguration();
 }
 
 // Each minimum before its maximum: a meter takes only values that keep its range ordered.
@@ -88,6 +90,7 @@ void TFormMain::CP1DeviceLost()
 {
     m_awaySince = QDateTime::currentDateTime();
     showPortStatus(m_applied.StatusNotOpened, waitingTip());
+    m_recording->AppendEvent(TRecordEvent::DeviceLost, CP1->Status().toStdString());
     CP1->WaitForDevice();
 }
 
@@ -101,6 +104,7 @@ void TFormMain::CP1DeviceBack()
     showPortStatus(m_applied.StatusOpened, tr("%1\nCame back at %2 after %3 s away.")
                                                .arg(CP1->Status(), back)
                                                .arg(m_awaySince.secsTo(now)));
+    m_recording->AppendEvent(TRecordEvent::DeviceBack, CP1->Status().toStdString());
     S1->SetUnsent(true);
     S1->setToolTip(tr("The device came back at %1 and has not received a set-point since: move the slider "
                       "to send one.").arg(back));

@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "recording/RecordingFile.h"
 #include "ui/CanvasLayout.h"
 #include "ui/ChannelWidgets.h"
 
@@ -122,6 +123,7 @@ TFormMain::TFormMain(QWidget *parent)
 
     CP1 = new TComPort(this);
     CP1->setObjectName(QStringLiteral("CP1"));
+    m_recording = new TRecordingFile(this);
 
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -151,6 +153,8 @@ void TFormMain::bindHandlers()
     connect(FBClearG, &TFreeButton::clicked, this, [this] { guard([this] { FBClearGClick(); }); });
     connect(FreeButton1, &TFreeButton::clicked, this, [this] { guard([this] { FreeButton1Click(); }); });
     connect(S1, &TiSlider::PositionChange, this, [this] { guard([this] { S1PositionChange(); }); });
+    connect(m_recording, &TRecordingFile::Failed, this,
+            [this](const QString &reason) { guard([this, reason] { recordingFailed(reason); }); });
 }
 
 TFormMain::~TFormMain() = default;
@@ -262,6 +266,8 @@ void TFormMain::ShowFirst()
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     show();
+    if (m_recordAtStart)
+        guard([this] { StartRecording(m_recordAtStartFile); });
 }
 
 // Repaints of the window come as one update request for all its dirty widgets; one that comes

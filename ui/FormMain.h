@@ -13,8 +13,10 @@
 #include <QMainWindow>
 
 class QLabel;
+class QMessageBox;
 class QScrollArea;
 class QTimer;
+class TRecordingFile;
 class TComboBox;
 class TComPort;
 class TFreeButton;
@@ -90,6 +92,19 @@ public:
     // Opens the configuration dialog, then applies the configuration however it closed.
     void FreeButton1Click();
 
+    // Recording: every decoded line and every event into a new CSV file, in the program's
+    // recordings/ folder under a name of its start time, or into file. On failure the user is
+    // told why, without a box that stops the window; false then.
+    bool StartRecording(const QString &file = QString());
+    // Closes the recording cleanly (synced), with a stop row saying why.
+    void StopRecording(const char *detail);
+    bool IsRecording() const;
+    TRecordingFile *Recording() const { return m_recording; }
+    // Asked for on the command line: record as soon as the window is up.
+    void SetRecordAtStart(const QString &file) { m_recordAtStart = true; m_recordAtStartFile = file; }
+    // The chart's points as CSV (time,V,A,RPM,C), written whole or not at all.
+    bool SaveChartData(const QString &path, QString *error) const;
+
     // A channel's controls, by the window's channel table.
     TVrMeter *Meter(TChannel channel) const;
     TPCheck *EnableBox(TChannel channel) const;
@@ -111,6 +126,9 @@ private:
     void applySampleInterval(const TAppliedConfig &applied);
     void showPortStatus(const QString &text, const QString &toolTip);
     QString waitingTip() const;
+    void recordingFailed(const QString &reason);
+    void recordingChanged();
+    void recordConfiguration();
 
     // Runs a handler inside the guard that reports an escaping error and goes on.
     template <typename Handler>
@@ -120,6 +138,12 @@ private:
     QWidget *m_splash = nullptr;
     TAppliedConfig m_applied{};   // the configuration as last applied
     QDateTime m_awaySince;        // when the device went away, while it is waited for
+    TRecordingFile *m_recording;
+    int m_lastSetPoint = 0;       // the last byte sent to the device, 0 before the first
+    bool m_simulationRecorded = false;   // simulation was on at the last row that says
+    bool m_recordAtStart = false;
+    QString m_recordAtStartFile;
+    QMessageBox *m_recordingNotice = nullptr;
     TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;

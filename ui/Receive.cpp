@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
 
 void TFormMain::CP1RxChar(int count)
@@ -25,6 +26,7 @@ void TFormMain::Parse()
     char line[kParseLineSize];
     TDecodedLine decoded;
     TakeAndDecodeLine(line, ConfigData, decoded);
+    m_recording->AppendLine(line, RowValuesOf(decoded));
 
     const QString text = QString::fromLatin1(line);
     if (decoded.Framing == TFraming::MultiField)

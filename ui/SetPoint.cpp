@@ -1,6 +1,7 @@
 // The set-point slider: its truncated position goes to the device as one raw byte.
 #include "platform/ComPort.h"
 #include "platform/iSlider.h"
+#include "recording/RecordingFile.h"
 #include "ui/FormMain.h"
 
 namespace {
@@ -16,7 +17,11 @@ void TFormMain::S1PositionChange()
         return;
     if (!CP1->Connected())
         return;
-    if (CP1->WriteCh(static_cast<char>(p)) == 1 && S1->Unsent()) {
+    if (CP1->WriteCh(static_cast<char>(p)) != 1)
+        return;
+    m_lastSetPoint = p;
+    m_recording->AppendSetpoint(p);
+    if (S1->Unsent()) {
         S1->SetUnsent(false);
         S1->setToolTip(QString());
     }

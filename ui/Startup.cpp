@@ -40,6 +40,7 @@ void TFormMain::TimerSleepTimer()
 
 void TFormMain::FormClose()
 {
+    StopRecording("window closed");
     if (CP1->Connected())
         CP1->Close();
 }

@@ -1,0 +1,33 @@
+// The program's command line: what a start asks for, read with Qt's parser. Without options the
+// program starts its window in the working directory, as it always has. Parsing decides nothing
+// about the process itself: main() acts on the result.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Exit statuses of the program, a contract for users' scripts.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;      // no display, a port that cannot be opened headless
+constexpr int kExitUsage = 2;        // an unknown option or a bad value
+constexpr int kExitLimitTrip = 3;    // a headless bench program ended by a safety limit
+
+struct TLaunch
+{
+    bool Exit = false;       // print Output / Error and end with ExitCode
+    int ExitCode = kExitOk;
+    QString Output;          // for standard output (help, version)
+    QString Error;           // for standard error
+
+    QString Folder;          // the program's folder (absolute); empty: the working directory
+    bool UserFolder = false; // the user's data folder for this program
+    bool Record = false;     // start recording at once
+    QString RecordTo;        // into this file (absolute) instead of the default name
+    bool Headless = false;   // no window: record until SIGINT/SIGTERM
+    QString Program;         // a bench program to run (absolute)
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program's name first. A
+// QCoreApplication must exist (the parser's help text names the program from it). Relative
+// paths are made absolute against the present working directory.
+TLaunch ParseCommandLine(const QStringList &arguments);

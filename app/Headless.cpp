@@ -1,0 +1,178 @@
+// The recorder without a window.
+#include "app/Headless.h"
+
+#include "acquisition/Decoder.h"
+#include "acquisition/RxLine.h"
+#include "acquisition/Simulation.h"
+#include "acquisition/Stats.h"
+#include "app/CommandLine.h"
+#include "app/QuitSignals.h"
+#include "config/ApplyConfig.h"
+#include "config/ConfigData.h"
+#include "config/LineSettings.h"
+#include "platform/ComPort.h"
+#include "recording/RecordingFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStatusIntervalMs = 10000;
+
+class THeadless : public QObject
+{
+public:
+    int Run(const TLaunch &launch);
+
+private:
+    void say(const QString &text) const;
+    void receive(int count);
+    void decodeLine();
+    void simulateTick();
+    void deviceLost();
+    void deviceBack();
+    void end(int exitCode, const char *detail);
+    void status() const;
+
+    TComPort m_port;
+    TRecordingFile m_recording;
+    QTimer m_statusTimer;
+    QTimer m_sampleTimer;
+    TRandom m_random;
+    TAppliedConfig m_applied{};
+    qint64 m_lines = 0;
+    QDateTime m_awaySince;
+};
+
+void THeadless::say(const QString &text) const
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+    std::fflush(stderr);
+}
+
+int THeadless::Run(const TLaunch &launch)
+{
+    ConfigData.Load(kConfigFileName);
+    m_applied = ApplyConfig(ConfigData);
+    const bool simulation = ConfigData.Simulation() != 0;
+    if (!m_applied.OpensPort && !simulation) {
+        say(QStringLiteral("%1: no port configured (the port setting begins with 0) and no simulation: "
+                           "nothing to record").arg(m_applied.StatusNoPort));
+        return kExitFailure;
+    }
+    if (m_applied.OpensPort) {
+        const TPortSettings &p = m_applied.Port;
+        m_port.SetPort(p.Name);
+        m_port.SetBaudRate(p.Speed);
+        m_port.SetParityBits(p.Parity);
+        m_port.SetDataBits(p.DataBits);
+        m_port.SetStopBits(p.StopBits);
+        try {
+            m_port.Open();
+            m_port.ClearBuffer(true, true);
+        } catch (const EComPort &) {
+            say(QStringLiteral("cannot open the port: %1").arg(m_port.Status()));
+            return kExitFailure;
+        }
+        say(m_port.Status());
+    }
+
+    const bool opened = launch.RecordTo.isEmpty()
+                            ? m_recording.Open(QLatin1String(kRecordingsFolder), ConfigData)
+                            : m_recording.OpenFile(launch.RecordTo, ConfigData);
+    if (!opened) {
+        say(QStringLiteral("cannot record: %1").arg(m_recording.ErrorText()));
+        return kExitFailure;
+    }
+    if (simulation)
+        m_recording.AppendEvent(TRecordEvent::SimulationOn);
+    say(QStringLiteral("recording to %1").arg(m_recording.Path()));
+
+    connect(&m_port, &TComPort::RxChar, this, &THeadless::receive);
+    connect(&m_port, &TComPort::DeviceLost, this, &THeadless::deviceLost);
+    connect(&m_port, &TComPort::DeviceBack, this, &THeadless::deviceBack);
+    connect(&m_port, &TComPort::WaitEnded, this, [this] {
+        say(QStringLiteral("the device is back but refused: %1").arg(m_port.Status()));
+        end(kExitFailure, "device refused");
+    });
+    connect(&m_recording, &TRecordingFile::Failed, this, [this](const QString &reason) {
+        say(QStringLiteral("recording stopped: %1; every row written before is in the file").arg(reason));
+        end(kExitFailure, "recording failed");
+    });
+    QuitOnSignals([this] { end(kExitOk, "signal"); });
+
+    m_statusTimer.setInterval(kStatusIntervalMs);
+    connect(&m_statusTimer, &QTimer::timeout, this, &THeadless::status);
+    m_statusTimer.start();
+    if (simulation) {
+        m_sampleTimer.setInterval(m_applied.SetsInterval ? m_applied.IntervalMs : kPollingChoices[0].Value);
+        connect(&m_sampleTimer, &QTimer::timeout, this, &THeadless::simulateTick);
+        m_sampleTimer.start();
+    }
+    return QCoreApplication::exec();
+}
+
+void THeadless::receive(int count)
+{
+    RxReceive(count, [this](char *buffer, int32_t max) { return m_port.Read(buffer, max); }, [this] { decodeLine(); });
+}
+
+void THeadless::decodeLine()
+{
+    char line[kParseLineSize];
+    TDecodedLine decoded;
+    TakeAndDecodeLine(line, ConfigData, decoded);
+    for (int i = 0; i < decoded.ReadingCount; ++i)
+        RecordReading(decoded.Readings[i].Channel, decoded.Readings[i].Value);
+    m_recording.AppendLine(line, RowValuesOf(decoded));
+    ++m_lines;
+}
+
+// As the window's sample tick does in simulation mode: one made-up line per channel.
+void THeadless::simulateTick()
+{
+    for (const TSimulatedRow &row : SimulatedRows) {
+        RxCount = SimulatedLine(m_random, row, RxLine, kRxLineSize);
+        decodeLine();
+    }
+}
+
+void THeadless::deviceLost()
+{
+    RxDiscardLine();
+    m_awaySince = QDateTime::currentDateTime();
+    say(QStringLiteral("%1; waiting for it").arg(m_port.Status()));
+    m_recording.AppendEvent(TRecordEvent::DeviceLost, m_port.Status().toStdString());
+    m_port.WaitForDevice();
+}
+
+void THeadless::deviceBack()
+{
+    say(QStringLiteral("%1: back after %2 s").arg(m_port.Status()).arg(m_awaySince.secsTo(QDateTime::currentDateTime())));
+    m_recording.AppendEvent(TRecordEvent::DeviceBack, m_port.Status().toStdString());
+}
+
+void THeadless::status() const
+{
+    say(QStringLiteral("%1 lines decoded, %2 rows written, %3").arg(m_lines).arg(m_recording.RowCount()).arg(m_recording.Path()));
+}
+
+void THeadless::end(int exitCode, const char *detail)
+{
+    m_port.Close();
+    m_recording.Close(detail);
+    status();
+    QCoreApplication::exit(exitCode);
+}
+
+} // namespace
+
+int RunHeadless(const TLaunch &launch)
+{
+    THeadless headless;
+    return headless.Run(launch);
+}
