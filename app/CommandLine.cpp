@@ -23,6 +23,8 @@ TLaunch usageError(const QCommandLineParser &parser, const QString &message)
 TLaunch ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
+    // "-platform" is one unknown option, not eight short ones
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Records a model-engine test bench from its serial line: voltage, current, rpm and\n"
                        "temperature, on meters and a strip chart, into CSV files."));

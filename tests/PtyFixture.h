@@ -25,6 +25,9 @@ public:
         if (openpty(&m_master, &m_slave, name, &raw, nullptr) == 0) {
             m_slavePath = QString::fromLocal8Bit(name);
             fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+            // a program the test starts must not hold the line open: hanging up is the test's
+            fcntl(m_master, F_SETFD, FD_CLOEXEC);
+            fcntl(m_slave, F_SETFD, FD_CLOEXEC);
         }
     }
     ~Pty()

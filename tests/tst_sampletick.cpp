@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class TestRecording : public QObject
+class TestSampleTick : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ private:
     std::unique_ptr<TFormMain> m_form;
 };
 
-void TestRecording::init()
+void TestSampleTick::init()
 {
     ResetRecords();
     for (auto set : {&TConfigData::SetV, &TConfigData::SetA, &TConfigData::SetR, &TConfigData::SetC})
@@ -57,13 +57,13 @@ void TestRecording::init()
     FormMain = m_form.get();
 }
 
-void TestRecording::cleanup()
+void TestSampleTick::cleanup()
 {
     FormMain = nullptr;
     m_form.reset();
 }
 
-void TestRecording::watch(Added &added)
+void TestSampleTick::watch(Added &added)
 {
     for (int i = 0; i < kChannelCount; ++i) {
         connect(m_form->P1->GetChannel(i), &TiPlotChannel::PointAdded, this, [&added, i](double, double y) {
@@ -73,7 +73,7 @@ void TestRecording::watch(Added &added)
     }
 }
 
-void TestRecording::tick_data()
+void TestSampleTick::tick_data()
 {
     QTest::addColumn<bool>("simulation");
     QTest::addColumn<bool>("singlePackets");
@@ -90,7 +90,7 @@ void TestRecording::tick_data()
     QTest::newRow("simulation, single packets") << true << true << B{true, true, true, true} << I{} << 1;
 }
 
-void TestRecording::tick()
+void TestSampleTick::tick()
 {
     QFETCH(bool, simulation);
     QFETCH(bool, singlePackets);
@@ -126,7 +126,7 @@ void TestRecording::tick()
     }
 }
 
-void TestRecording::tickRecordsHeldValues()
+void TestSampleTick::tickRecordsHeldValues()
 {
     receive("V00012A00034");
     m_form->TimerPollingTimer();
@@ -140,7 +140,7 @@ void TestRecording::tickRecordsHeldValues()
     QCOMPARE(m_form->P1->GetChannel(2)->Y(0), 0.0);
 }
 
-void TestRecording::timerDrivesTick()
+void TestSampleTick::timerDrivesTick()
 {
     m_form->TimerPolling->setInterval(10);
     m_form->TimerPolling->start();
@@ -148,7 +148,7 @@ void TestRecording::timerDrivesTick()
     m_form->TimerPolling->stop();
 }
 
-void TestRecording::generatorStartsAlike()
+void TestSampleTick::generatorStartsAlike()
 {
     // pinned: the simulation must make the same sequence at every run, on every build
     TRandom a;
@@ -166,7 +166,7 @@ void TestRecording::generatorStartsAlike()
     QCOMPARE(c.Random(0), 0);
 }
 
-void TestRecording::simulatedLines()
+void TestSampleTick::simulatedLines()
 {
     ConfigData.SetSimulation(1);
     ConfigData.SetSinglePackets(1);
@@ -184,7 +184,7 @@ void TestRecording::simulatedLines()
     QCOMPARE(m_form->SB1->PanelText(1), QStringLiteral("V00205"));
 }
 
-void TestRecording::simulationRanges()
+void TestSampleTick::simulationRanges()
 {
     ConfigData.SetSimulation(1);
     const int ticks = 500;
@@ -209,7 +209,7 @@ void TestRecording::simulationRanges()
     QCOMPARE(points(0), ticks + 1);
 }
 
-void TestRecording::simulationScalesAndReplacesPartialLine()
+void TestSampleTick::simulationScalesAndReplacesPartialLine()
 {
     ConfigData.SetSimulation(1);
     ConfigData.SetV(0, 0, 0.1, 1);
@@ -223,7 +223,7 @@ void TestRecording::simulationScalesAndReplacesPartialLine()
     QCOMPARE(RxLine[0], '\0');
 }
 
-void TestRecording::clearGraph()
+void TestSampleTick::clearGraph()
 {
     m_form->PChA->SetChecked(false);
     receive("V00100A00001R00002C00003");
@@ -250,7 +250,7 @@ void TestRecording::clearGraph()
     QCOMPARE(points(1), 0);
 }
 
-void TestRecording::clearData()
+void TestSampleTick::clearData()
 {
     ConfigData.SetSinglePackets(1);
     receive("V00007");
@@ -272,7 +272,7 @@ void TestRecording::clearData()
     QCOMPARE(m_form->SB1->PanelText(5), QStringLiteral("P5"));
 }
 
-void TestRecording::valueAxisFollowsReadings()
+void TestSampleTick::valueAxisFollowsReadings()
 {
     const double before = TiPlot::NowDays();
     receive("R01500");
@@ -286,5 +286,5 @@ void TestRecording::valueAxisFollowsReadings()
     QVERIFY(m_form->P1->XMin() <= TiPlot::NowDays());
 }
 
-QTEST_MAIN(TestRecording)
-#include "tst_recording.moc"
+QTEST_MAIN(TestSampleTick)
+#include "tst_sampletick.moc"

@@ -1,0 +1,383 @@
+// The recorder as users' scripts run it: exit statuses and messages, the headless recorder with
+// a real pseudo-terminal as its device, killed or stopped, out of disk or of permission, and a
+// recording played back by the bench device and recorded again.
+#include "config/ConfigData.h"
+#include "CsvReader.h"
+#include "Fixtures.h"
+#include "PtyFixture.h"
+#include "RunTool.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr uid_t kNobody = 65534;
+
+// An environment without any display: the headless recorder must not need one.
+QProcessEnvironment noDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+// The record that opens COMb (a link in the folder) at 19200 8N1, multi-field lines, readings
+// as sent; port "0" opens nothing.
+void writeCfg(const char *port)
+{
+    TConfigData record;
+    record.SetPort(port);
+    record.SetLine(0, 0, 1, 0);
+    record.SetPolling(0);
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i)
+        record.SetChannel(i, TChannelConfig{0, 100, 0, 1.0});
+    QVERIFY(record.Save("Cfg"));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The one recording in recordings/.
+QString recordingPath()
+{
+    const QStringList files = QDir(QStringLiteral("recordings")).entryList({"*.csv"}, QDir::Files);
+    return files.size() == 1 ? QDir(QStringLiteral("recordings")).absoluteFilePath(files.first()) : QString();
+}
+
+// The raw lines of the line rows, and the events, of a recording.
+QList<QByteArray> linesOf(const QList<CsvRow> &rows)
+{
+    QList<QByteArray> lines;
+    for (const CsvRow &row : rows.mid(1)) {
+        if (row.size() == 9 && row[7].isEmpty())
+            lines << Unescape(row[8]);
+    }
+    return lines;
+}
+
+QList<QByteArray> eventsOf(const QList<CsvRow> &rows)
+{
+    QList<QByteArray> events;
+    for (const CsvRow &row : rows.mid(1)) {
+        if (row.size() == 9 && !row[7].isEmpty())
+            events << row[7];
+    }
+    return events;
+}
+
+} // namespace
+
+class TestHeadless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void exitStatuses_data();
+    void exitStatuses();
+    void recordsUntilTerminated();
+    void killKeepsEveryOlderRow();
+    void fileSizeLimitStopsRecording();
+    void folderNotWritable();
+    void lostDeviceIsWaitedFor();
+    void replayIsRecordedAlike();
+
+private:
+    // Starts the headless recorder in the working folder; true once it is recording.
+    bool startRecorder(const QStringList &extra = {});
+    // What the recorder said on stderr so far, with more read until text appears or timeoutMs.
+    bool waitForSaid(const QByteArray &text, int timeoutMs = kStartMs);
+    void sendLines(Pty &device, int from, int count);
+
+    std::unique_ptr<WorkingFolder> m_folder;
+    QProcess m_recorder;
+    QByteArray m_said;
+};
+
+void TestHeadless::init()
+{
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+    m_said.clear();
+    m_recorder.setProcessEnvironment(noDisplay());
+    m_recorder.setChildProcessModifier({});
+}
+
+void TestHeadless::cleanup()
+{
+    if (m_recorder.state() != QProcess::NotRunning) {
+        m_recorder.kill();
+        m_recorder.waitForFinished();
+    }
+    m_folder.reset();
+}
+
+bool TestHeadless::startRecorder(const QStringList &extra)
+{
+    m_recorder.start(QStringLiteral(RECORDER), QStringList{"--headless", "--folder", QDir::currentPath()} + extra);
+    return m_recorder.waitForStarted(kStartMs) && waitForSaid("recording to ");
+}
+
+bool TestHeadless::waitForSaid(const QByteArray &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_said.contains(text) && !deadline.hasExpired()) {
+        if (!m_recorder.waitForReadyRead(50) && m_recorder.state() == QProcess::NotRunning)
+            break;
+        m_said += m_recorder.readAllStandardError();
+    }
+    m_said += m_recorder.readAllStandardError();
+    return m_said.contains(text);
+}
+
+void TestHeadless::sendLines(Pty &device, int from, int count)
+{
+    for (int i = from; i < from + count; ++i)
+        QVERIFY(device.write(QStringLiteral("V%1A00002\r\n").arg(i % 100000, 5, 10, QLatin1Char('0')).toLatin1()));
+}
+
+// The statuses users' scripts test: 0 done, 1 could not go on (said why), 2 a wrong command line.
+void TestHeadless::exitStatuses_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("port");     // the record's port; empty: no Cfg
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output");   // the start of stdout
+    QTest::addColumn<QByteArray>("error");    // the start of stderr
+    using L = QStringList;
+    QTest::newRow("help") << L{"--help"} << QByteArray() << 0 << QByteArray("Usage: ") << QByteArray();
+    QTest::newRow("version") << L{"--version"} << QByteArray() << 0 << QByteArray("rotavolt-recorder ")
+                             << QByteArray();
+    QTest::newRow("unknown option") << L{"--bogus"} << QByteArray() << 2 << QByteArray()
+                                    << QByteArray("rotavolt-recorder: Unknown option 'bogus'.\nUsage: ");
+    QTest::newRow("no display for a window") << L{} << QByteArray() << 1 << QByteArray()
+                                             << QByteArray("rotavolt-recorder: no display to show the window on");
+    QTest::newRow("headless, no port configured") << L{"--headless"} << QByteArray("0") << 1 << QByteArray()
+                                                  << QByteArray("rotavolt-recorder: COM0: no port configured");
+    QTest::newRow("headless, no device") << L{"--headless"} << QByteArray("b") << 1 << QByteArray()
+                                         << QByteArray("rotavolt-recorder: cannot open the port: no such device: COMb");
+}
+
+void TestHeadless::exitStatuses()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, port);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+    if (!port.isEmpty())
+        writeCfg(port.constData());
+    m_recorder.start(QStringLiteral(RECORDER), args);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_recorder.exitCode(), status);
+    const QByteArray out = m_recorder.readAllStandardOutput();
+    const QByteArray err = m_recorder.readAllStandardError();
+    QVERIFY2(out.startsWith(output), out.constData());
+    QVERIFY2(err.startsWith(error), err.constData());
+    if (status == 1 && args.isEmpty())
+        QVERIFY(err.contains("--headless"));   // says how to run without a window
+    QVERIFY(!QDir(QStringLiteral("recordings")).exists());
+}
+
+// SIGTERM ends a recording cleanly: every line, then a stop row; exit 0.
+void TestHeadless::recordsUntilTerminated()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(startRecorder());
+    sendLines(device, 0, 50);
+    QTest::qWait(300);
+    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_recorder.exitCode(), 0);
+
+    bool whole = false;
+    const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()), &whole);
+    QVERIFY(whole);
+    QCOMPARE(rows.first().join(','), QByteArray("time,elapsed_s,V,A,RPM,C,setpoint,event,line"));
+    QList<QByteArray> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << QStringLiteral("V%1A00002").arg(i, 5, 10, QLatin1Char('0')).toLatin1();
+    QCOMPARE(linesOf(rows), expected);
+    QCOMPARE(eventsOf(rows), (QList<QByteArray>{"start", "stop"}));
+    QCOMPARE(rows[2][2], QByteArray("0"));     // V00000
+    QCOMPARE(rows[3][3], QByteArray("2"));     // A00002
+}
+
+// Killed outright: every row older than a second is in the file, and at most the last row is
+// torn.
+void TestHeadless::killKeepsEveryOlderRow()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(startRecorder());
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> sentAt;
+    for (int i = 0; clock.elapsed() < 3000; ++i) {
+        sendLines(device, i, 1);
+        sentAt << clock.elapsed();
+        QTest::qWait(5);
+    }
+    const qint64 killedAt = clock.elapsed();
+    ::kill(pid_t(m_recorder.processId()), SIGKILL);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitStatus(), QProcess::CrashExit);
+
+    QByteArray text = readAll(recordingPath());
+    if (!text.endsWith('\n'))
+        text.truncate(text.lastIndexOf('\n') + 1);   // the one torn row a kill may leave
+    bool whole = false;
+    const QList<CsvRow> rows = ReadCsv(text, &whole);
+    QVERIFY(whole);
+    for (const CsvRow &row : rows)
+        QCOMPARE(row.size(), 9);
+    const QList<QByteArray> lines = linesOf(rows);
+    int older = 0;
+    while (older < sentAt.size() && sentAt[older] < killedAt - 1000)
+        ++older;
+    QVERIFY2(lines.size() >= older, qPrintable(QStringLiteral("%1 rows, %2 lines sent a second before the kill")
+                                                   .arg(lines.size()).arg(older)));
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i], QStringLiteral("V%1A00002").arg(i, 5, 10, QLatin1Char('0')).toLatin1());
+}
+
+// A file-size limit (which holds for root too) stops the recording with the reason; the file
+// keeps whole rows only; exit 1.
+void TestHeadless::fileSizeLimitStopsRecording()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    m_recorder.setChildProcessModifier([] {
+        rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    QVERIFY(startRecorder());
+    for (int i = 0; i < 400 && m_recorder.state() == QProcess::Running; i += 20) {
+        sendLines(device, i, 20);
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.state(), QProcess::NotRunning, kStartMs);
+    QCOMPARE(m_recorder.exitCode(), 1);
+    QVERIFY(waitForSaid("recording stopped: "));
+    QVERIFY2(m_said.contains("file too large"), m_said.constData());
+    const QByteArray text = readAll(recordingPath());
+    QVERIFY(text.size() <= 4096);
+    QVERIFY(text.endsWith('\n'));
+    bool whole = false;
+    const QList<CsvRow> rows = ReadCsv(text, &whole);
+    QVERIFY(whole);
+    QVERIFY(linesOf(rows).size() > 10);
+}
+
+// A folder the recorder may not write: no recording, said why, exit 1, nothing left behind.
+void TestHeadless::folderNotWritable()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the recorder as another user");
+    Pty device;
+    QCOMPARE(::chmod(QFile::encodeName(device.slavePath()).constData(), 0666), 0);
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(::chmod("Cfg", 0644), 0);
+    m_recorder.setChildProcessModifier([] {
+        ::setgroups(0, nullptr);
+        ::setgid(kNobody);
+        ::setuid(kNobody);
+    });
+    m_recorder.start(QStringLiteral(RECORDER), QStringList{"--headless"});
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 1);
+    const QByteArray err = m_recorder.readAllStandardError();
+    QVERIFY2(err.contains("cannot record: ") && err.contains("/recordings: permission denied"), err.constData());
+    QVERIFY(!QDir(QStringLiteral("recordings")).exists());
+}
+
+// The device hangs up and comes back on a new pseudo-terminal: the recorder says so, records the
+// absence and goes on.
+void TestHeadless::lostDeviceIsWaitedFor()
+{
+    auto first = std::make_unique<Pty>();
+    QVERIFY(QFile::link(first->slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(startRecorder());
+    sendLines(*first, 0, 10);
+    QTest::qWait(200);
+    first.reset();
+    QVERIFY(waitForSaid("went away; waiting for it"));
+    Pty second;
+    QFile::remove(QStringLiteral("COMb"));
+    QVERIFY(QFile::link(second.slavePath(), QStringLiteral("COMb")));
+    QVERIFY(waitForSaid(": back after ", 3000));
+    sendLines(second, 10, 10);
+    QTest::qWait(300);
+    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 0);
+    const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
+    QCOMPARE(linesOf(rows).size(), 20);
+    QCOMPARE(eventsOf(rows), (QList<QByteArray>{"start", "device-lost", "device-back", "stop"}));
+}
+
+// A recording played back by the bench device and recorded again gives the same lines, with
+// commas, quotes, backslashes and bytes above 127 in them.
+void TestHeadless::replayIsRecordedAlike()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(startRecorder());
+    QList<QByteArray> sent;
+    for (int i = 0; i < 40; ++i)
+        sent << QStringLiteral("V%1A00002R00300C00020").arg(i, 5, 10, QLatin1Char('0')).toLatin1();
+    sent << QByteArray("P1,\"quoted\",back\\slash") << QByteArray("P\xC3\xA9\x7F\x01 end");
+    for (const QByteArray &line : sent) {
+        QVERIFY(device.write(line + "\r"));
+        QTest::qWait(10);
+    }
+    QTest::qWait(300);
+    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    const QString first = recordingPath();
+    QCOMPARE(linesOf(ReadCsv(readAll(first))), sent);
+
+    QVERIFY(QDir().mkdir(QStringLiteral("again")));
+    QVERIFY(QFile::copy(QStringLiteral("Cfg"), QStringLiteral("again/Cfg")));
+    QProcess replay;
+    replay.start(QStringLiteral(BENCH_DEVICE), {"--replay", first, "--speed", "4", "--wait", "1", "--linger", "1",
+                                                "--link", QDir::current().absoluteFilePath("again/COMb")});
+    QVERIFY(replay.waitForReadyRead(kStartMs));
+    QVERIFY(QDir::setCurrent(QStringLiteral("again")));
+    m_said.clear();
+    QVERIFY(startRecorder());
+    QVERIFY(replay.waitForFinished(kStartMs));
+    QTest::qWait(300);
+    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(linesOf(ReadCsv(readAll(recordingPath()))), sent);
+}
+
+QTEST_GUILESS_MAIN(TestHeadless)
+#include "tst_headless.moc"
