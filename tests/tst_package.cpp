@@ -98,7 +98,8 @@ void TestPackage::desktopEntry()
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     QVERIFY(text.contains(QLatin1String("\nName=Rotavolt recorder\n")));
-    QVERIFY(text.contains(QLatin1String("\nExec=rotavolt-recorder\n")));
+    // a start from the menu keeps Cfg and recordings in the user's data folder, not the home folder
+    QVERIFY(text.contains(QLatin1String("\nExec=rotavolt-recorder --user-folder\n")));
     QVERIFY(text.contains(QLatin1String("\nIcon=rotavolt-recorder\n")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\nCategories=[^\\n]*Science;"))));
     QFile icon(extract + "/usr/share/icons/hicolor/scalable/apps/rotavolt-recorder.svg");
