@@ -18,14 +18,17 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QToolButton>
 
 TFormConfig *FormConfig = nullptr;
 
 namespace {
 
 constexpr int kFontPixels = 11;
+const QRect kPortsButton(107, 20, 22, 21);   // right of the COM field
 constexpr int kButtonFontPixels = 13;
 constexpr int kEditHeight = 21;
 const QColor kButtonBack(212, 208, 200);
@@ -164,6 +167,15 @@ void TFormConfig::createCommunications()
     Label3 = makeLabel(GroupBox1, "COM", 12, 24);
     Label3->setObjectName(QStringLiteral("Label3"));
     EditC1 = makeEdit(GroupBox1, QStringLiteral("EditC1"), QRect(64, 20, 41, kEditHeight), kPortTypingLimit);
+    PortsButton = new QToolButton(GroupBox1);
+    PortsButton->setObjectName(QStringLiteral("PortsButton"));
+    PortsButton->setGeometry(kPortsButton);
+    PortsButton->setText(QStringLiteral("\u2026"));
+    PortsButton->setToolTip(QStringLiteral("Serial devices present, and the COM number that reaches each"));
+    PortsButton->setAccessibleName(QStringLiteral("Serial devices"));
+    PortsButton->setFocusPolicy(Qt::NoFocus);   // the keyboard order stays as it was
+    connect(PortsButton, &QToolButton::clicked, this,
+            [this] { Guarded(QLatin1String(kApplicationTitle), [this] { ShowPortList(); }); });
     CBSim = new QCheckBox(QStringLiteral("Simulation"), GroupBox1);
     CBSim->setObjectName(QStringLiteral("CBSim"));
     CBSim->setGeometry(12, 44, 93, 17);
@@ -252,6 +264,26 @@ void TFormConfig::setKeyboardOrder()
         order << this->*row.edits[colDec];
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void TFormConfig::ShowPortList()
+{
+    if (!m_portMenu) {
+        m_portMenu = new QMenu(this);
+        m_portMenu->setObjectName(QStringLiteral("PortMenu"));
+    }
+    m_portMenu->clear();
+    const QList<TPortEntry> ports = ListPortsHere(SerialDevices());
+    if (ports.isEmpty())
+        m_portMenu->addAction(QStringLiteral("No serial devices found"))->setEnabled(false);
+    for (const TPortEntry &entry : ports) {
+        QAction *action = m_portMenu->addAction(entry.Text);
+        action->setEnabled(!entry.Port.isEmpty());
+        action->setToolTip(entry.Port.isEmpty() ? entry.Note : entry.Device.Location);
+        const QString port = entry.Port;
+        connect(action, &QAction::triggered, EditC1, [this, port] { EditC1->setText(port); });
+    }
+    m_portMenu->popup(PortsButton->mapToGlobal(QPoint(0, PortsButton->height())));
 }
 
 int TFormConfig::ShownIndex(int32_t choice, int count)

@@ -4,13 +4,18 @@
 
 #include "config/ConfigData.h"
 
+#include "platform/PortList.h"
+
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QToolButton;
 class TFreeButton;
 class TLimitEdit;
 class TRadioGroup;
@@ -43,6 +48,14 @@ public:
     TLimitEdit *EditRMin, *EditRMax, *EditRMult, *EditRDec;
     TLimitEdit *EditCMin, *EditCMax, *EditCMult, *EditCDec;
     TFreeButton *FBAnnulla, *FBOk;
+    // Beside the COM field: the serial devices present, each with its COM number.
+    QToolButton *PortsButton;
+
+    // Where the list of serial devices comes from: the machine's, unless a test gives its own.
+    std::function<QList<TSerialDevice>()> SerialDevices = SerialDevicesPresent;
+    // Shows the list under the button; choosing a device with a number fills the COM field.
+    void ShowPortList();
+    QMenu *PortMenu() const { return m_portMenu; }
 
     // Every showing: reloads the record from "Cfg" and fills the controls from it.
     void FormShow();
@@ -76,6 +89,7 @@ private:
         double value = 0;
     };
     ShownMultiplier m_shownMults[TConfigData::kChannelGroups];
+    QMenu *m_portMenu = nullptr;
 };
 
 extern TFormConfig *FormConfig;

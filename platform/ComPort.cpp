@@ -94,10 +94,16 @@ TDeviceLookup TComPort::LookUpDevice(const QString &port, const TPathQueries &pa
 #endif
 }
 
+TPathQueries TComPort::RealPaths()
+{
+    return TPathQueries{[](const QString &path) { return QFileInfo::exists(path); },
+                        [](const QString &path) { return QFileInfo(path).symLinkTarget(); },
+                        [](const QString &path) { return QFileInfo(path).canonicalFilePath(); }};
+}
+
 TDeviceLookup TComPort::LookUpDevice(const QString &port)
 {
-    return LookUpDevice(port, TPathQueries{[](const QString &path) { return QFileInfo::exists(path); },
-                                           [](const QString &path) { return QFileInfo(path).symLinkTarget(); }});
+    return LookUpDevice(port, RealPaths());
 }
 
 void TComPort::fail(TOpenFailure failure, const QString &reason)

@@ -37,11 +37,13 @@ struct TDeviceLookup
 };
 
 // What the lookup may ask of the file system: whether a path leads to an existing file
-// (following links), and the target of a symbolic link (empty for anything else).
+// (following links), the target of a symbolic link (empty for anything else), and the file a
+// path finally leads to through any links (what a device list compares).
 struct TPathQueries
 {
     std::function<bool(const QString &)> Exists;
     std::function<QString(const QString &)> LinkTarget;
+    std::function<QString(const QString &)> Canonical;
 };
 
 class TComPort : public QObject
@@ -104,6 +106,7 @@ public:
     static TDeviceLookup LookUpDevice(const QString &port, const TPathQueries &paths);
     // The same against the real file system.
     static TDeviceLookup LookUpDevice(const QString &port);
+    static TPathQueries RealPaths();
 
     static qint32 BaudRateValue(TBaudRate rate);
 

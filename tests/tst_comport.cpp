@@ -108,7 +108,8 @@ void TestComPort::lookUpDevice()
                                          return l.section('>', 1);
                                  }
                                  return QString();
-                             }};
+                             },
+                             [](const QString &p) { return p; }};
     const TDeviceLookup found = TComPort::LookUpDevice(port, paths);
     QCOMPARE(found.Device, device);
     QVERIFY2(found.Missing.contains(missing), qPrintable(found.Missing));

@@ -11,6 +11,7 @@
 #include "CfgBytes.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"
+#include "PtyFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -150,6 +153,7 @@ private slots:
     void keysDoNotClose_data();
     void keysDoNotClose();
     void keyboardOrder();
+    void portListFillsTheComField();
     void radioGroupKeysAndSignals();
 
     void firstOpening();
@@ -622,6 +626,40 @@ void TestFormConfig::okKeepsEveryMultiplier()
     putInt32(expected, TConfigData::oSpeed, 4);
     putInt32(expected, TConfigData::oParity, -1);
     QCOMPARE(cfgBytes(), expected);
+}
+
+// Beside the COM field a small button lists the serial devices present: one that a COM number
+// reaches fills the field; one that none reaches says how to link one and cannot be chosen.
+void TestFormConfig::portListFillsTheComField()
+{
+    QCOMPARE(m_form->PortsButton->geometry(), QRect(107, 20, 22, 21));
+    QCOMPARE(m_form->PortsButton->parentWidget(), m_form->GroupBox1);
+    QVERIFY(m_form->PortsButton->geometry().left() >= m_form->EditC1->geometry().right());
+    QCOMPARE(m_form->PortsButton->focusPolicy(), Qt::NoFocus);
+
+    Pty linked;
+    Pty loose;
+    QVERIFY(QFile::link(linked.slavePath(), QStringLiteral("COM7")));
+    m_form->SerialDevices = [&] {
+        return QList<TSerialDevice>{{linked.slavePath(), QStringLiteral("bench"), QString(), QString()},
+                                    {loose.slavePath(), QString(), QString(), QString()}};
+    };
+    QVERIFY(showForm());
+    QTest::mouseClick(m_form->PortsButton, Qt::LeftButton);
+    QMenu *menu = m_form->PortMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("COM7: %1  (bench)").arg(linked.slavePath()));
+    QVERIFY(actions[0]->isEnabled());
+    QVERIFY(!actions[1]->isEnabled());
+    QVERIFY2(actions[1]->text().contains(QStringLiteral("ln -s %1 COM").arg(loose.slavePath())), qPrintable(actions[1]->text()));
+    actions[0]->trigger();
+    QCOMPARE(m_form->EditC1->text(), QStringLiteral("7"));
+    menu->close();
+    m_form->FBOkClick();
+    QCOMPARE(cfgBytes().left(2), QByteArray("7\0", 2));
 }
 
 void TestFormConfig::choices_data()
