@@ -4,6 +4,7 @@
 #include "acquisition/Simulation.h"
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
+#include "platform/ComPort.h"
 #include "platform/FreeButton.h"
 #include "platform/iPlot.h"
 #include "platform/PCheck.h"
@@ -12,6 +13,7 @@
 #include "platform/VrMeter.h"
 #include "ui/FormMain.h"
 #include "Fixtures.h"
+#include "PtyFixture.h"
 #include "Receive.h"
 
 #include <QTimer>
@@ -29,6 +31,7 @@ private slots:
     void tick_data();
     void tick();
     void tickRecordsHeldValues();
+    void closedPortAddsNoPoints();
     void timerDrivesTick();
     void generatorStartsAlike();
     void simulatedLines();
@@ -46,6 +49,7 @@ private:
     int points(int channel) const { return m_form->P1->GetChannel(channel)->Count(); }
 
     std::unique_ptr<TFormMain> m_form;
+    std::unique_ptr<Pty> m_device;
 };
 
 void TestSampleTick::init()
@@ -55,12 +59,21 @@ void TestSampleTick::init()
         (ConfigData.*set)(0, 0, 1.0, 1);
     m_form = std::make_unique<TFormMain>();
     FormMain = m_form.get();
+    // the device is there and silent: the tick records what the registers hold
+    m_device = std::make_unique<Pty>();
+    m_form->CP1->SetPort(m_device->slavePath());
+    try {
+        m_form->CP1->Open();
+    } catch (const EComPort &e) {
+        QFAIL(e.what());
+    }
 }
 
 void TestSampleTick::cleanup()
 {
     FormMain = nullptr;
     m_form.reset();
+    m_device.reset();
 }
 
 void TestSampleTick::watch(Added &added)
@@ -124,6 +137,20 @@ void TestSampleTick::tick()
         QCOMPARE(m_form->SB1->PanelText(singlePackets ? 4 : 6).left(1), QStringLiteral("C"));
         QCOMPARE(RxCount, 0);
     }
+}
+
+// With the port closed there are no readings to draw: the tick adds nothing (simulation still
+// makes up its own lines).
+void TestSampleTick::closedPortAddsNoPoints()
+{
+    receive("V00012A00034");
+    m_form->CP1->Close();
+    m_form->TimerPollingTimer();
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        QCOMPARE(points(ch), ch < 2 ? 1 : 0);   // the decoder's own points only
+    ConfigData.SetSimulation(1);
+    m_form->TimerPollingTimer();
+    QCOMPARE(points(chR), 1);
 }
 
 void TestSampleTick::tickRecordsHeldValues()

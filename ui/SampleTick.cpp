@@ -4,6 +4,7 @@
 #include "acquisition/Simulation.h"
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
+#include "platform/ComPort.h"
 #include "platform/iPlot.h"
 #include "platform/PCheck.h"
 #include "ui/ChannelWidgets.h"
@@ -19,6 +20,9 @@ void TFormMain::TimerPollingTimer()
         simulateTick();
         return;
     }
+    // no device, no readings: held values drawn on would pass for live ones
+    if (!CP1->Connected())
+        return;
     for (TChannel ch : kTickOrder) {
         const TChannelWidgets &w = ChannelWidgets[ch];
         if ((this->*w.EnableBox)->Checked())
