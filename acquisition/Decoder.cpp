@@ -83,3 +83,13 @@ void TakeAndDecodeLine(char (&line)[kParseLineSize], const TConfigData &config, 
     RemoveChar(line, kCr);
     DecodeLine(line, config, out);
 }
+
+TLineReadings ReadingsOf(const TDecodedLine &decoded)
+{
+    TLineReadings readings;
+    for (int i = 0; i < decoded.ReadingCount; ++i) {
+        readings.Value[decoded.Readings[i].Channel] = decoded.Readings[i].Value;
+        readings.Present[decoded.Readings[i].Channel] = true;
+    }
+    return readings;
+}

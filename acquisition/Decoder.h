@@ -30,6 +30,16 @@ struct TDecodedLine
     bool ShowsPacket;                  // panel 5 shows the whole line (a P packet)
 };
 
+// The readings of a decoded line by channel, as the statistics registers record them: what a
+// recording's row, a step summary and the safety check are fed.
+struct TLineReadings
+{
+    double Value[kChannelCount] = {};
+    bool Present[kChannelCount] = {};
+};
+
+TLineReadings ReadingsOf(const TDecodedLine &decoded);
+
 // line: NUL-terminated, carriage returns already removed. Reads the framing switch and the
 // multipliers from config. A scaled value that is no number (0 times an infinity) is no reading;
 // an infinite one is taken as the largest finite double of its sign: so the registers, the

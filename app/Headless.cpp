@@ -128,7 +128,7 @@ void THeadless::decodeLine()
     TakeAndDecodeLine(line, ConfigData, decoded);
     for (int i = 0; i < decoded.ReadingCount; ++i)
         RecordReading(decoded.Readings[i].Channel, decoded.Readings[i].Value);
-    m_recording.AppendLine(line, RowValuesOf(decoded));
+    m_recording.AppendLine(line, ReadingsOf(decoded));
     ++m_lines;
 }
 

@@ -47,7 +47,7 @@ struct Line
 {
     char text[32];
     int length;
-    TRowValues values;
+    TLineReadings values;
 };
 
 void makeLine(int i, Line &line)

@@ -25,11 +25,11 @@ void TProgramSummary::StartStep(int step, qint64 time)
     m_running.emplace(step, m_program.Steps[step - 1], time, m_lastRpm, m_changes[step - 1]);
 }
 
-void TProgramSummary::AddLine(qint64 time, const TLineValues &line)
+void TProgramSummary::AddLine(qint64 time, const TLineReadings &line)
 {
     if (m_running)
         m_running->AddLine(time, line);
-    if (line.Has[chR] && std::isfinite(line.Value[chR]))
+    if (line.Present[chR] && std::isfinite(line.Value[chR]))
         m_lastRpm = line.Value[chR];
 }
 

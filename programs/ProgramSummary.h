@@ -19,7 +19,7 @@ public:
     // Step number from 1; time: when its start was returned (its set-point went out). Ends the
     // step before. Starts out of order are ignored.
     void StartStep(int step, qint64 time);
-    void AddLine(qint64 time, const TLineValues &line);
+    void AddLine(qint64 time, const TLineReadings &line);
     // The program ended or was stopped: ends the running step; later starts are ignored.
     void Finish(qint64 time);
 

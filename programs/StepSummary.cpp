@@ -10,17 +10,6 @@ namespace {
 constexpr double kMsPerSecond = 1000.0;
 } // namespace
 
-TLineValues LineValuesOf(const TDecodedLine &line)
-{
-    TLineValues values;
-    for (int i = 0; i < line.ReadingCount; ++i) {
-        const TReading &r = line.Readings[i];
-        values.Has[r.Channel] = true;
-        values.Value[r.Channel] = r.Value;
-    }
-    return values;
-}
-
 TStepSummary::TStepSummary(int number, const TBenchStep &step, qint64 start, std::optional<double> rpmBefore,
                            bool setPointChanged)
     : m_settleMs(step.SettleSeconds * kMsPerSecond)
@@ -34,7 +23,7 @@ TStepSummary::TStepSummary(int number, const TBenchStep &step, qint64 start, std
     m_result.Summarised = isHold();
 }
 
-void TStepSummary::AddLine(qint64 time, const TLineValues &line)
+void TStepSummary::AddLine(qint64 time, const TLineReadings &line)
 {
     if (m_result.Finished)
         return;
@@ -42,14 +31,14 @@ void TStepSummary::AddLine(qint64 time, const TLineValues &line)
     if (!isHold())
         return;
 
-    TLineValues usable = line;
+    TLineReadings usable = line;
     for (int ch = 0; ch < kChannelCount; ++ch)
-        usable.Has[ch] = usable.Has[ch] && std::isfinite(usable.Value[ch]);
+        usable.Present[ch] = usable.Present[ch] && std::isfinite(usable.Value[ch]);
 
-    if (usable.Has[chR] && m_setPointChanged)
+    if (usable.Present[chR] && m_setPointChanged)
         m_rpm.append({time, usable.Value[chR]});
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        if (usable.Has[ch])
+        if (usable.Present[ch])
             m_latest[ch] = usable.Value[ch];
     }
 
@@ -57,7 +46,7 @@ void TStepSummary::AddLine(qint64 time, const TLineValues &line)
         return;
     bool any = false;
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        if (!usable.Has[ch])
+        if (!usable.Present[ch])
             continue;
         any = true;
         const double v = usable.Value[ch];
@@ -69,7 +58,7 @@ void TStepSummary::AddLine(qint64 time, const TLineValues &line)
     }
     if (any)
         ++m_result.Count;
-    if (usable.Has[chV] || usable.Has[chA])
+    if (usable.Present[chV] || usable.Present[chA])
         addPower();
 }
 

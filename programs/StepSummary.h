@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/Channel.h"
+#include "acquisition/Decoder.h"
 #include "programs/BenchProgram.h"
 #include "programs/RpmResponse.h"
 
@@ -11,16 +12,7 @@
 
 #include <optional>
 
-struct TDecodedLine;
 
-// The readings of one decoded line, by channel.
-struct TLineValues
-{
-    bool Has[kChannelCount] = {};
-    double Value[kChannelCount] = {};
-};
-
-TLineValues LineValuesOf(const TDecodedLine &line);
 
 struct TStepResult
 {
@@ -53,7 +45,7 @@ public:
                  bool setPointChanged);
 
     // Lines come in time order, none before the start.
-    void AddLine(qint64 time, const TLineValues &line);
+    void AddLine(qint64 time, const TLineReadings &line);
     // Ends the step; the rpm readings it kept for the response are given up.
     void Finish(qint64 time);
 

@@ -54,12 +54,3 @@ void TRowFormatter::Append(QByteArray &out, const TRecordRow &row)
     out.resize(start + qsizetype(p - begin));
 }
 
-TRowValues RowValuesOf(const TDecodedLine &decoded)
-{
-    TRowValues values;
-    for (int i = 0; i < decoded.ReadingCount; ++i) {
-        values.Value[decoded.Readings[i].Channel] = decoded.Readings[i].Value;
-        values.Present[decoded.Readings[i].Channel] = true;
-    }
-    return values;
-}

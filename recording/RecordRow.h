@@ -37,16 +37,6 @@ constexpr int32_t kNoSetpoint = 0;   // no set-point byte sent yet
 constexpr int32_t kMinSetpoint = 1;
 constexpr int32_t kMaxSetpoint = 99;
 
-// The readings a line carried, as the statistics registers recorded them. A value is written
-// only when present and not NaN.
-struct TRowValues
-{
-    double Value[kChannelCount] = {};
-    bool Present[kChannelCount] = {};
-};
-
-// The readings of a decoded line, as RecordReading records them.
-TRowValues RowValuesOf(const TDecodedLine &decoded);
 
 // Where recordings go, in the program's folder, unless the user names a file.
 constexpr const char *kRecordingsFolder = "recordings";
@@ -56,7 +46,7 @@ struct TRecordRow
     int64_t EpochMs = 0;             // wall clock: ms since 1970-01-01 00:00 UTC
     int32_t UtcOffsetSeconds = 0;    // local zone's offset at EpochMs, east of UTC positive
     int64_t ElapsedMs = 0;           // since the recording started, from a monotonic clock
-    TRowValues Values;
+    TLineReadings Values;
     int32_t Setpoint = kNoSetpoint;  // last byte sent, 1..99; anything else writes an empty cell
     TRecordEvent Event = TRecordEvent::None;
     std::string_view Line;           // the raw line, or the event's detail; any bytes

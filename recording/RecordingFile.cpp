@@ -189,7 +189,7 @@ bool TRecordingFile::IsRecording() const
     return m_writer.joinable() && !m_stopped.load(std::memory_order_relaxed);
 }
 
-void TRecordingFile::AppendLine(std::string_view line, const TRowValues &values)
+void TRecordingFile::AppendLine(std::string_view line, const TLineReadings &values)
 {
     TRecordRow row;
     row.Values = values;

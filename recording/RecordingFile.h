@@ -43,7 +43,7 @@ public:
     // Rows, stamped with the clocks now. Ignored unless IsRecording(). They never wait for the
     // disk and make no system call: the text goes to memory that the writer thread takes.
     // line and detail may hold any bytes; they are copied before the call returns.
-    void AppendLine(std::string_view line, const TRowValues &values);
+    void AppendLine(std::string_view line, const TLineReadings &values);
     void AppendEvent(TRecordEvent event, std::string_view detail = {});
     // A setpoint row; this and every later row carry setpoint.
     void AppendSetpoint(int32_t setpoint);

@@ -89,9 +89,9 @@ QStringList filesUnder(const QString &folder)
     return files;
 }
 
-TRowValues values(double v, double a, double r, double c)
+TLineReadings values(double v, double a, double r, double c)
 {
-    TRowValues out;
+    TLineReadings out;
     const double all[kChannelCount] = {v, a, r, c};
     for (int ch = 0; ch < kChannelCount; ++ch) {
         out.Value[ch] = all[ch];
@@ -336,7 +336,7 @@ void TestRecordingFile::wholeRecording()
     m_clock.advance(240);
     file->AppendSetpoint(42);
     m_clock.advance(600);
-    TRowValues c;
+    TLineReadings c;
     c.Value[chC] = 25.1;
     c.Present[chC] = true;
     file->AppendLine("C00251", c);
@@ -348,7 +348,7 @@ void TestRecordingFile::wholeRecording()
     TConfigData single = benchConfig();
     single.SetSinglePackets(1);
     file->AppendConfig(single);
-    TRowValues ignored;
+    TLineReadings ignored;
     ignored.Value[chV] = std::nan("");
     ignored.Present[chV] = true;
     file->AppendLine("V1,2", ignored);
@@ -555,7 +555,7 @@ void TestRecordingFile::fileSizeLimit()
         for (int i = 0; i < lines; ++i) {
             m_clock.advance(1);
             const QByteArray line = "V" + QByteArray::number(i) + "A00456R01800C00251";
-            const TRowValues v = values(i * 0.1, 4.56, 1800, 25.1);
+            const TLineReadings v = values(i * 0.1, 4.56, 1800, 25.1);
             file->AppendLine(view(line), v);
             TRecordRow row;
             row.EpochMs = m_clock.wallMs;

@@ -21,13 +21,13 @@ constexpr qint64 kSampleMs = 10;   // the synthetic rpm streams: one reading eve
 void feed(TProgramSummary &summary, const QString &text)
 {
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    TLineValues line;
+    TLineReadings line;
     for (int i = 1; i < words.size(); ++i) {
         const QString name = words[i].section(u'=', 0, 0);
         const QString value = words[i].section(u'=', 1);
         for (int ch = 0; ch < kChannelCount; ++ch) {
             if (name == QLatin1String(Channels[ch].Name)) {
-                line.Has[ch] = true;
+                line.Present[ch] = true;
                 line.Value[ch] = value == "nan"   ? std::numeric_limits<double>::quiet_NaN()
                                  : value == "inf" ? std::numeric_limits<double>::infinity()
                                                   : value.toDouble();
@@ -185,8 +185,8 @@ void TestStepSummary::knownResponses()
 
     // 20 s hold with 10 s settle: the mean is the final level to well within the tolerances
     TProgramSummary summary(parsed("settle 10\nhold 50 20"), 20);
-    TLineValues line;
-    line.Has[chR] = true;
+    TLineReadings line;
+    line.Present[chR] = true;
     line.Value[chR] = before;
     summary.AddLine(-kSampleMs, line);
     summary.StartStep(1, 0);
@@ -287,8 +287,8 @@ void TestStepSummary::lineValuesOfDecodedLine()
     config.SetC(0, 0, 1.0, 0);
     TDecodedLine decoded;
     DecodeLine("A00045R01800", config, decoded);
-    const TLineValues values = LineValuesOf(decoded);
-    QCOMPARE(QList<bool>(values.Has, values.Has + kChannelCount), (QList<bool>{false, true, true, false}));
+    const TLineReadings values = ReadingsOf(decoded);
+    QCOMPARE(QList<bool>(values.Present, values.Present + kChannelCount), (QList<bool>{false, true, true, false}));
     QCOMPARE(values.Value[chA], 45.0);
     QCOMPARE(values.Value[chR], 1800.0);
 }

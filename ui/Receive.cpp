@@ -26,7 +26,7 @@ void TFormMain::Parse()
     char line[kParseLineSize];
     TDecodedLine decoded;
     TakeAndDecodeLine(line, ConfigData, decoded);
-    m_recording->AppendLine(line, RowValuesOf(decoded));
+    m_recording->AppendLine(line, ReadingsOf(decoded));
 
     const QString text = QString::fromLatin1(line);
     if (decoded.Framing == TFraming::MultiField)
