@@ -42,7 +42,7 @@ QStringList header()
     return columns;
 }
 
-QStringList row(const TStepResult &step, const TTimeText &startText)
+QStringList row(const TStepResult &step, const TStartText &startText)
 {
     QStringList cells = {QString::number(step.Step), StepText(step.Source), QString::number(step.Source.SetPoint),
                          startText(step.Start), ShortestText(step.DurationSeconds())};
@@ -77,7 +77,7 @@ QString StepsFileName(const QString &recordingFile)
     return folder + base + kStepsSuffix;
 }
 
-QByteArray StepsCsv(const QVector<TStepResult> &steps, const TTimeText &startText)
+QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText)
 {
     QString text = csvLine(header());
     for (const TStepResult &step : steps)
@@ -85,7 +85,7 @@ QByteArray StepsCsv(const QVector<TStepResult> &steps, const TTimeText &startTex
     return text.toUtf8();
 }
 
-bool WriteStepsFile(const QString &fileName, const QVector<TStepResult> &steps, const TTimeText &startText,
+bool WriteStepsFile(const QString &fileName, const QVector<TStepResult> &steps, const TStartText &startText,
                     QString *why)
 {
     QString reason;
