@@ -10,8 +10,12 @@
 #include "config/ApplyConfig.h"
 #include "config/ConfigData.h"
 #include "config/LineSettings.h"
+#include "limits/SafetyLimits.h"
 #include "platform/ComPort.h"
+#include "programs/ProgramSession.h"
+#include "programs/StepsFile.h"
 #include "recording/RecordingFile.h"
+#include "recording/StepTimes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,6 +26,7 @@
 namespace {
 
 constexpr int kStatusIntervalMs = 10000;
+constexpr const char *kLimitsFile = "limits.ini";
 
 class THeadless : public QObject
 {
@@ -37,6 +42,8 @@ private:
     void deviceBack();
     void end(int exitCode, const char *detail);
     void status() const;
+    void sendSetPoint(int setPoint);
+    void programFinished(const QString &why);
 
     TComPort m_port;
     TRecordingFile m_recording;
@@ -46,6 +53,10 @@ private:
     TAppliedConfig m_applied{};
     qint64 m_lines = 0;
     QDateTime m_awaySince;
+    TProgramSession m_session;
+    TStepTimes m_stepTimes;   // the session's clock as wall-clock time, for the steps file
+    bool m_program = false;   // a bench program was asked for: its end ends the recorder
+    bool m_ended = false;
 };
 
 void THeadless::say(const QString &text) const
@@ -56,6 +67,27 @@ void THeadless::say(const QString &text) const
 
 int THeadless::Run(const TLaunch &launch)
 {
+    // a program or limits file with an error is refused before anything is opened or sent
+    TBenchProgram program;
+    m_program = !launch.Program.isEmpty();
+    if (m_program) {
+        const TProgramParse parsed = LoadProgram(launch.Program);
+        if (!parsed.Ok) {
+            say(parsed.Error);
+            return kExitUsage;
+        }
+        program = parsed.Program;
+    }
+    const TLimitsLoad limits = LoadSafetyLimits(QLatin1String(kLimitsFile));
+    if (limits.Status == TLimitsStatus::NotInForce) {
+        say(limits.Message);
+        if (m_program)
+            return kExitUsage;
+    } else if (limits.Status == TLimitsStatus::InForce) {
+        say(limits.Message);
+        m_session.SetLimits(limits.Limits);
+    }
+
     ConfigData.Load(kConfigFileName);
     m_applied = ApplyConfig(ConfigData);
     const bool simulation = ConfigData.Simulation() != 0;
@@ -105,6 +137,25 @@ int THeadless::Run(const TLaunch &launch)
     });
     QuitOnSignals([this] { end(kExitOk, "signal"); });
 
+    m_stepTimes = TStepTimes(m_session.Now());
+    connect(&m_session, &TProgramSession::SendSetPoint, this, &THeadless::sendSetPoint);
+    connect(&m_session, &TProgramSession::StepStarted, this, [this](int step, const QString &command, int setPoint) {
+        const QString text = StepEventText(step, command, setPoint);
+        say(text);
+        m_recording.AppendEvent(TRecordEvent::Step, text.toStdString());
+    });
+    connect(&m_session, &TProgramSession::LimitTripped, this, [this](const TLimitTrip &trip) {
+        say(QStringLiteral("safety limit: %1; set-point %2 sent").arg(trip.Text).arg(kMinSetPoint));
+        m_recording.AppendEvent(TRecordEvent::Limit, trip.Text.toStdString());
+        if (m_program)
+            end(kExitLimitTrip, "safety limit");
+    });
+    connect(&m_session, &TProgramSession::Finished, this, &THeadless::programFinished);
+    if (m_program && !m_session.Start(program, 0)) {
+        say(QStringLiteral("%1: the program cannot run: %2").arg(launch.Program, CheckProgram(program)));
+        end(kExitUsage, "program refused");
+    }
+
     m_statusTimer.setInterval(kStatusIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &THeadless::status);
     m_statusTimer.start();
@@ -130,6 +181,28 @@ void THeadless::decodeLine()
         RecordReading(decoded.Readings[i].Channel, decoded.Readings[i].Value);
     m_recording.AppendLine(line, ReadingsOf(decoded));
     ++m_lines;
+    m_session.Line(decoded);
+}
+
+void THeadless::sendSetPoint(int setPoint)
+{
+    if (m_port.WriteCh(char(setPoint)) == 1)
+        m_recording.AppendSetpoint(setPoint);
+}
+
+// Its steps file beside the recording, then the end of the run: 0 when the program ran to its
+// end; a limit or a lost device end it otherwise (said where they happen).
+void THeadless::programFinished(const QString &why)
+{
+    say(QStringLiteral("program %1").arg(why));
+    QString error;
+    const QString steps = StepsFileName(m_recording.Path());
+    if (WriteStepsFile(steps, m_session.Results(), m_stepTimes.Text(), &error))
+        say(QStringLiteral("step summaries in %1").arg(steps));
+    else
+        say(error);
+    if (why == QLatin1String("ended"))
+        end(kExitOk, "program ended");
 }
 
 // As the window's sample tick does in simulation mode: one made-up line per channel.
@@ -144,6 +217,14 @@ void THeadless::simulateTick()
 void THeadless::deviceLost()
 {
     RxDiscardLine();
+    // nothing is sent to a device that comes back: the program is over
+    m_session.Stop(QStringLiteral("stopped: the device went away"));
+    if (m_program) {
+        say(QStringLiteral("%1: the program cannot go on").arg(m_port.Status()));
+        m_recording.AppendEvent(TRecordEvent::DeviceLost, m_port.Status().toStdString());
+        end(kExitFailure, "device lost");
+        return;
+    }
     m_awaySince = QDateTime::currentDateTime();
     say(QStringLiteral("%1; waiting for it").arg(m_port.Status()));
     m_recording.AppendEvent(TRecordEvent::DeviceLost, m_port.Status().toStdString());
@@ -163,6 +244,10 @@ void THeadless::status() const
 
 void THeadless::end(int exitCode, const char *detail)
 {
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_session.Stop(QStringLiteral("stopped: the recorder ends"));
     m_port.Close();
     m_recording.Close(detail);
     status();

@@ -29,6 +29,10 @@ void TLimitChecker::Acknowledge()
     resetTimers();
 }
 
+namespace {
+constexpr int kShownDigits = 6;
+} // namespace
+
 std::optional<TLimitTrip> TLimitChecker::Check(TChannel channel, double value, qint64 time)
 {
     if (m_trip || std::isnan(value))
@@ -56,8 +60,9 @@ std::optional<TLimitTrip> TLimitChecker::Check(TChannel channel, double value, q
     trip.Side = *side;
     trip.Limit = *side == TLimitSide::Above ? *limit.Max : *limit.Min;
     trip.Time = time;
+    // the reading as a person reads it (47.9, not the double 47.900000000000006); the limit as set
     trip.Text = QStringLiteral("%1 %2 %3 %4")
-                    .arg(QLatin1String(Channels[channel].Name), ShortestText(value),
+                    .arg(QLatin1String(Channels[channel].Name), QString::number(value, 'g', kShownDigits),
                          *side == TLimitSide::Above ? QStringLiteral("above max") : QStringLiteral("below min"),
                          ShortestText(trip.Limit));
     m_trip = trip;

@@ -7,6 +7,11 @@
 #include <climits>
 #include <memory>
 
+QString StepEventText(int step, const QString &command, int setPoint)
+{
+    return QStringLiteral("step %1: %2, set-point %3").arg(step).arg(command).arg(setPoint);
+}
+
 TProgramSession::TProgramSession(QObject *parent)
     : QObject(parent)
 {
@@ -63,10 +68,11 @@ void TProgramSession::Line(const TDecodedLine &decoded)
         const std::optional<TLimitTrip> trip = m_checker.Check(TChannel(ch), readings.Value[ch], now);
         if (!trip)
             continue;
-        // the engine first: the minimum at once, the program stopped so that it sends nothing more
+        // the engine first: the minimum at once; then the trip is told, and the program stopped
+        // so that it sends nothing more
         emit SendSetPoint(kMinSetPoint);
-        Stop(QStringLiteral("stopped by a safety limit: %1").arg(trip->Text));
         emit LimitTripped(*trip);
+        Stop(QStringLiteral("stopped by a safety limit: %1").arg(trip->Text));
         return;
     }
 }

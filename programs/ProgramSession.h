@@ -16,6 +16,9 @@
 #include <functional>
 #include <optional>
 
+// A step start as a line for people and recordings: "step 2: hold 40 30, set-point 40".
+QString StepEventText(int step, const QString &command, int setPoint);
+
 class TProgramSession : public QObject
 {
     Q_OBJECT

@@ -82,6 +82,9 @@ void TestLimitChecker::readings_data()
     QTest::newRow("a reading after the hold time") << "C max 90 hold 500" << L{"100 C 91", "1700 C 91"}
                                                    << L{"@1700 C 91 above max 90"};
     QTest::newRow("at max is inside") << "C max 90 hold 0" << L{"0 C 90", "1000 C 90"} << L{};
+    // the text is for people: a reading scaled by 0.1 shows as it was read, the limit as it was set
+    QTest::newRow("reading in six digits") << "C max 40.25 hold 0" << L{"0 C 47.900000000000006"}
+                                           << L{"@0 C 47.9 above max 40.25"};
     QTest::newRow("below min") << "V min 11 hold 500" << L{"0 V 10.9", "500 V 10"} << L{"@500 V 10 below min 11"};
     QTest::newRow("at min is inside") << "V min 11 hold 0" << L{"0 V 11"} << L{};
     QTest::newRow("hold 0 trips at once") << "A max 25 hold 0" << L{"0 A 24", "7 A 25.5"} << L{"@7 A 25.5 above max 25"};
