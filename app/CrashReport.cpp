@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <execinfo.h>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kMaxFrames = 64;
+constexpr size_t kAlternateStackSize = 256 * 1024;
 
 void writeText(const char *text)
 {
@@ -53,7 +55,17 @@ void onTerminate()
 
 void InstallCrashReport()
 {
+    // a stack of its own, so that a stack overflow is reported too
+    static std::vector<char> alternateStack(kAlternateStackSize);
+    stack_t stack{};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        std::signal(s, onFatalSignal);
+        ::sigaction(s, &action, nullptr);
     std::set_terminate(onTerminate);
 }

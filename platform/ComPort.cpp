@@ -207,6 +207,15 @@ void TComPort::Close()
 {
     m_lostDevice.clear();
     m_waitTimer.stop();
+    // bytes queued by WriteCh go out first: the last set-point of a program, the minimum after
+    // a safety trip; at most the time one byte may take
+    if (m_serial->isOpen() && m_serial->bytesToWrite() > 0)
+        m_serial->waitForBytesWritten(kCloseFlushMs);
+    closeDevice();
+}
+
+void TComPort::closeDevice()
+{
     if (m_serial->isOpen())
         m_serial->close();
 #ifdef Q_OS_UNIX
@@ -292,7 +301,9 @@ void TComPort::onError(QSerialPort::SerialPortError error)
     if (!gone || !Connected())
         return;
     m_status = tr("%1: %2 went away").arg(m_port, m_openedDevice);
-    Close();
+    // no flush: there is nobody to send to, and a write would only report the error again
+    m_waitTimer.stop();
+    closeDevice();
     m_lostDevice = m_openedDevice;
     emit DeviceLost();
 }

@@ -53,6 +53,8 @@ class TComPort : public QObject
 public:
     // How often a missing device is looked for while waiting.
     static constexpr int kWaitIntervalMs = 1000;
+    // What closing waits for bytes still queued: the time one byte may take to be written.
+    static constexpr int kCloseFlushMs = 1100;
 
     explicit TComPort(QObject *parent = nullptr);
     ~TComPort() override;
@@ -74,7 +76,7 @@ public:
     // as they are. On any other failure the port stays closed, Failure() says what kind, and
     // EComPort is raised.
     void Open();
-    // Closes the port and stops waiting for its device.
+    // Sends what is still queued, closes the port and stops waiting for its device.
     void Close();
     bool Connected() const;
     // Discards what waits in the receive and/or send queues.
@@ -124,6 +126,7 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void tryWhileWaiting();
+    void closeDevice();
     TDeviceLookup lookUp() const;
     void applyLineSettings(const QString &device, bool pseudoTerminal);
     [[noreturn]] void fail(TOpenFailure failure, const QString &reason);

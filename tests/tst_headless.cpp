@@ -52,10 +52,11 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The one recording in recordings/.
+// The one recording in recordings/ (its steps file aside).
 QString recordingPath()
 {
-    const QStringList files = QDir(QStringLiteral("recordings")).entryList({"*.csv"}, QDir::Files);
+    QStringList files = QDir(QStringLiteral("recordings")).entryList({"*.csv"}, QDir::Files);
+    files.removeIf([](const QString &f) { return f.endsWith(QLatin1String("-steps.csv")); });
     return files.size() == 1 ? QDir(QStringLiteral("recordings")).absoluteFilePath(files.first()) : QString();
 }
 
@@ -97,6 +98,10 @@ private slots:
     void folderNotWritable();
     void lostDeviceIsWaitedFor();
     void replayIsRecordedAlike();
+    void programRefusedBeforeAnything_data();
+    void programRefusedBeforeAnything();
+    void programRunsToItsEnd();
+    void limitTripEndsTheProgram();
 
 private:
     // Starts the headless recorder in the working folder; true once it is recording.
@@ -104,6 +109,13 @@ private:
     // What the recorder said on stderr so far, with more read until text appears or timeoutMs.
     bool waitForSaid(const QByteArray &text, int timeoutMs = kStartMs);
     void sendLines(Pty &device, int from, int count);
+    // A signal to the recorder, never to pid 0 (the whole process group) once it has ended.
+    void signalRecorder(int signal)
+    {
+        const qint64 pid = m_recorder.processId();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), signal);
+    }
 
     std::unique_ptr<WorkingFolder> m_folder;
     QProcess m_recorder;
@@ -205,7 +217,7 @@ void TestHeadless::recordsUntilTerminated()
     QVERIFY(startRecorder());
     sendLines(device, 0, 50);
     QTest::qWait(300);
-    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    signalRecorder(SIGTERM);
     QVERIFY(m_recorder.waitForFinished(kStartMs));
     QCOMPARE(m_recorder.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_recorder.exitCode(), 0);
@@ -240,7 +252,7 @@ void TestHeadless::killKeepsEveryOlderRow()
         QTest::qWait(5);
     }
     const qint64 killedAt = clock.elapsed();
-    ::kill(pid_t(m_recorder.processId()), SIGKILL);
+    signalRecorder(SIGKILL);
     QVERIFY(m_recorder.waitForFinished(kStartMs));
     QCOMPARE(m_recorder.exitStatus(), QProcess::CrashExit);
 
@@ -333,7 +345,7 @@ void TestHeadless::lostDeviceIsWaitedFor()
     QVERIFY(waitForSaid(": back after ", 3000));
     sendLines(second, 10, 10);
     QTest::qWait(300);
-    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    signalRecorder(SIGTERM);
     QVERIFY(m_recorder.waitForFinished(kStartMs));
     QCOMPARE(m_recorder.exitCode(), 0);
     const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
@@ -358,7 +370,7 @@ void TestHeadless::replayIsRecordedAlike()
         QTest::qWait(10);
     }
     QTest::qWait(300);
-    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    signalRecorder(SIGTERM);
     QVERIFY(m_recorder.waitForFinished(kStartMs));
     const QString first = recordingPath();
     QCOMPARE(linesOf(ReadCsv(readAll(first))), sent);
@@ -374,9 +386,107 @@ void TestHeadless::replayIsRecordedAlike()
     QVERIFY(startRecorder());
     QVERIFY(replay.waitForFinished(kStartMs));
     QTest::qWait(300);
-    ::kill(pid_t(m_recorder.processId()), SIGTERM);
+    signalRecorder(SIGTERM);
     QVERIFY(m_recorder.waitForFinished(kStartMs));
     QCOMPARE(linesOf(ReadCsv(readAll(recordingPath()))), sent);
+}
+
+// A program or limits file with an error: the message and exit 2, before the port is opened or
+// anything recorded.
+void TestHeadless::programRefusedBeforeAnything_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QByteArray>("limits");   // empty: no limits file
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("program error") << QByteArray("hold 20 5\nhold 120 5\n") << QByteArray()
+                                   << QByteArray("steps.txt:2: ");
+    QTest::newRow("limits error") << QByteArray("hold 20 5\n") << QByteArray("[C]\nmax=9o\n")
+                                  << QByteArray("rotavolt-recorder: Limits not in force: limits.ini: [C] max");
+}
+
+void TestHeadless::programRefusedBeforeAnything()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, limits);
+    QFETCH(QByteArray, error);
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QFile file(QStringLiteral("steps.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(program) == program.size());
+    file.close();
+    if (!limits.isEmpty()) {
+        QFile l(QStringLiteral("limits.ini"));
+        QVERIFY(l.open(QIODevice::WriteOnly) && l.write(limits) == limits.size());
+    }
+    m_recorder.start(QStringLiteral(RECORDER), {"--headless", "--program", "steps.txt"});
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 2);
+    const QByteArray err = m_recorder.readAllStandardError();
+    QVERIFY2(err.contains(error), err.constData());
+    QVERIFY(!QDir(QStringLiteral("recordings")).exists());
+    QCOMPARE(device.read(100), QByteArray());
+}
+
+// The set-points go out in order, the steps are recorded, the steps file is written beside the
+// recording, and the recorder ends with 0.
+void TestHeadless::programRunsToItsEnd()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QFile file(QStringLiteral("steps.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("settle 0\nhold 20 0.5\nramp 23 0.6\n");
+    file.close();
+    m_recorder.start(QStringLiteral(RECORDER), {"--headless", "--program", "steps.txt"});
+    QByteArray bytes;
+    QDeadlineTimer deadline(kStartMs);
+    while (m_recorder.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        sendLines(device, 0, 1);
+        bytes += device.read(20);
+    }
+    QVERIFY(m_recorder.waitForFinished(kStartMs) || m_recorder.state() == QProcess::NotRunning);
+    QCOMPARE(m_recorder.exitCode(), 0);
+    bytes += device.read(50);
+    QCOMPARE(bytes, QByteArray("\x14\x15\x16\x17"));
+    const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
+    const QList<QByteArray> events = eventsOf(rows);
+    QCOMPARE(events.count("step"), 2);
+    QCOMPARE(events.count("setpoint"), 4);
+    const QString steps = recordingPath().replace(QLatin1String(".csv"), QLatin1String("-steps.csv"));
+    QVERIFY(QFile::exists(steps));
+    // the recording and its steps file both in recordings/
+    QCOMPARE(QDir(QStringLiteral("recordings")).entryList(QDir::Files).size(), 2);
+}
+
+// A reading beyond a limit: the minimum set-point at once, a limit row, the steps file, exit 3.
+void TestHeadless::limitTripEndsTheProgram()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QFile file(QStringLiteral("steps.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hold 80 60\n");
+    file.close();
+    QFile limits(QStringLiteral("limits.ini"));
+    QVERIFY(limits.open(QIODevice::WriteOnly));
+    limits.write("[C]\nmax=90\nhold_ms=0\n");
+    limits.close();
+    m_recorder.start(QStringLiteral(RECORDER), {"--headless", "--program", "steps.txt"});
+    QVERIFY(waitForSaid("step 1: hold 80 60"));
+    QCOMPARE(device.read(), QByteArray("\x50"));
+    QVERIFY(device.write("V00012A00002R01500C00095\r"));
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 3);
+    QCOMPARE(device.read(100), QByteArray("\x01"));
+    const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
+    QCOMPARE(eventsOf(rows).count("limit"), 1);
+    for (const CsvRow &row : rows) {
+        if (row.value(7) == "limit")
+            QCOMPARE(row[8], QByteArray("C 95 above max 90"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
