@@ -39,3 +39,17 @@ QVector<QPointF> LineFromEveryPoint(const PlotSeries &series, const LineView &vi
 // The same line, reading only the summaries of the blocks that lie in one column and the points
 // of the others. *line is overwritten; its capacity is reused.
 void LineFromSummaries(const PlotSeries &series, const LineView &view, QVector<QPointF> *line);
+
+// A run of several points as painted: its column's pixel from the least to the greatest value.
+struct LineSpan
+{
+    double x;
+    double top;
+    double bottom;
+};
+
+// The line as painted, at half the cost of a polyline through every point of it: per piece, a
+// polyline through the first and last point of each run (pieces apart by a NaN point as in
+// line), and for each run of several points its span. Both are overwritten.
+void SplitForPainting(const QVector<QPointF> &line, QVector<QPointF> *ends,
+                      QVector<LineSpan> *spans);

@@ -28,16 +28,17 @@ struct PlotSummary
     bool HasValues() const { return yMin <= yMax; }
 };
 
-// Storage: 16 bytes a point in chunks (ChunkedArray), plus a 32-byte summary per block of 64
-// points, per 64 such blocks, and so on: about 16.5 bytes a point in all. Level k summarises
-// blocks of 64^(k+1) points; the top level always has exactly one block, covering every point.
+// Storage: 16 bytes a point in chunks (ChunkedArray), plus a 32-byte summary per block of 16
+// points, per 16 such blocks, and so on: about 18.2 bytes a point in all. Level k summarises
+// blocks of 16^(k+1) points; the top level always has exactly one block, covering every point.
+// A fan-out of 16 keeps the blocks looked into where a pixel column ends few.
 //
 // A break is a point whose value is NaN: it ends the trace at the point before it, and the next
 // point starts a new piece. It is counted by Size() and read by X() and Y() like any point.
 class PlotSeries
 {
 public:
-    static constexpr int kFanoutBits = 6;
+    static constexpr int kFanoutBits = 4;
     static constexpr qsizetype kFanout = qsizetype(1) << kFanoutBits;
     // Size() stays an int for the chart's channels; at 16 bytes a point this is 34 GB.
     static constexpr qsizetype kMaxSize = std::numeric_limits<int>::max();
@@ -65,7 +66,7 @@ public:
     {
         return m_levels[size_t(level)][block];
     }
-    // Points in a block of the level: 64, 4096, ...
+    // Points in a block of the level: 16, 256, ...
     static qsizetype BlockSize(int level) { return qsizetype(1) << BlockShift(level); }
     static int BlockShift(int level) { return kFanoutBits * (level + 1); }
 

@@ -4,6 +4,7 @@
 #include "platform/PlotBackground.h"
 #include "platform/PlotTime.h"
 #include "platform/PlotToolBar.h"
+#include "platform/PlotTrace.h"
 #include "platform/TimeOfDayTicker.h"
 
 #include <QAction>
@@ -180,15 +181,14 @@ void TiPlot::ZoomBoxDone()
 TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
                                   const QColor &color)
 {
-    QCPGraph *graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
-    graph->setName(titleText);
-    graph->setPen(QPen(color, kTraceWidth));
-    graph->setLineStyle(QCPGraph::lsLine);
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
-    graph->setAdaptiveSampling(true);
+    auto *trace = new PlotTrace(m_plot->xAxis, m_plot->yAxis);
+    trace->setName(titleText);
+    trace->setPen(QPen(color, kTraceWidth));
 
-    auto *channel = new TiPlotChannel(graph, name, titleText, color, this);
+    auto *channel = new TiPlotChannel(trace, name, titleText, color, [] { return NowDays(); },
+                                      this);
     connect(channel, &TiPlotChannel::PointAdded, this, &TiPlot::PointAdded);
+    connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::ScheduleReplot);
     connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::ChannelCleared);
     m_channels.append(channel);
     ScheduleReplot();
@@ -303,13 +303,13 @@ PlotReading TiPlot::CursorReading(const QPointF &pixel) const
     PlotReading reading;
     double nearest = std::numeric_limits<double>::infinity();
     for (int i = 0; i < m_channels.size(); ++i) {
-        const QCPGraph *graph = m_channels.at(i)->Graph();
+        const PlotTrace *trace = m_channels.at(i)->Trace();
         double distance = 0;
-        const int index = NearestPointIndex(*graph, pixel, &distance);
+        const qsizetype index = NearestPointIndex(*trace, pixel, &distance);
         if (index >= 0 && distance < nearest) {
             nearest = distance;
-            const QCPGraphData &point = *graph->data()->at(index);
-            reading = PlotReading{i, point.key, point.value};
+            const PlotPoint &point = trace->Series().Point(index);
+            reading = PlotReading{i, point.x, point.y};
         }
     }
     return reading;
@@ -398,11 +398,12 @@ void TiPlot::MoveCursor(const QPointF &pixel)
     const PlotReading reading = CursorReading(pixel);
     const TiPlotChannel *channel = GetChannel(reading.channel);
     if (!channel) {
-        m_cursor.SetReading(reading, QString(), QColor());
+        m_cursor.SetReading(reading, QString(), QColor(), nullptr, nullptr);
         return;
     }
     m_cursor.SetReading(reading, CursorText(channel->TitleText(), reading.x, reading.y),
-                        channel->Color());
+                        channel->Color(), channel->Trace()->keyAxis(),
+                        channel->Trace()->valueAxis());
 }
 
 // The point the cursor read may be gone.

@@ -4,6 +4,7 @@
 #include "ChartFixture.h"
 #include "platform/PlotBackground.h"
 #include "platform/PlotTime.h"
+#include "platform/PlotTrace.h"
 #include "platform/TimeOfDayTicker.h"
 
 #include <QSignalSpy>
@@ -46,7 +47,8 @@ private slots:
     void pausedFirstPointUsesUpFirstRule();
     void zoomedWindowIsTrackedFrom();
     void clearKeepsAxesAndOtherChannels();
-    void pointsKeptInTimeOrder();
+    void pointsKeptInArrivalOrder();
+    void breakLeavesAGap();
     void addYNowStampsPresentTime();
     void daysFromDateTime_data();
     void daysFromDateTime();
@@ -88,16 +90,13 @@ void TestIPlot::channelsDrawAsAdded()
 
     for (int i = 0; i < m_plot->ChannelCount(); ++i) {
         const TiPlotChannel *channel = m_plot->GetChannel(i);
-        const QCPGraph *graph = channel->Graph();
-        QCOMPARE(graph, m_plot->Plot()->graph(i));
-        QCOMPARE(graph->name(), channel->TitleText());   // what a legend shows
-        QCOMPARE(graph->pen().color(), channel->Color());
-        QCOMPARE(graph->pen().width(), 1);
-        QCOMPARE(graph->lineStyle(), QCPGraph::lsLine);
-        QCOMPARE(graph->scatterStyle().shape(), QCPScatterStyle::ssNone);
-        QVERIFY(graph->adaptiveSampling());
-        QCOMPARE(graph->keyAxis(), m_plot->Plot()->xAxis);
-        QCOMPARE(graph->valueAxis(), m_plot->Plot()->yAxis);
+        const QCPAbstractPlottable *trace = channel->Trace();
+        QCOMPARE(trace, m_plot->Plot()->plottable(i));
+        QCOMPARE(trace->name(), channel->TitleText());   // what a legend shows
+        QCOMPARE(trace->pen().color(), channel->Color());
+        QCOMPARE(trace->pen().width(), 1);
+        QCOMPARE(trace->keyAxis(), m_plot->Plot()->xAxis);
+        QCOMPARE(trace->valueAxis(), m_plot->Plot()->yAxis);
     }
 }
 
@@ -243,22 +242,65 @@ void TestIPlot::clearKeepsAxesAndOtherChannels()
     QCOMPARE(m_plot->YSpan(), 1500.0);
 }
 
-void TestIPlot::pointsKeptInTimeOrder()
+void TestIPlot::pointsKeptInArrivalOrder()
 {
-    // the clock set back: earlier points are put in their place, so the trace runs forward
+    // times that go back stay where they came: the trace is drawn in the order of arrival
     TiPlotChannel *c = m_plot->GetChannel(3);
     const QList<QPointF> added{{kT0, 1}, {kT0 + 2 * kMinute, 2}, {kT0 + kMinute, 3},
                                {kT0 - kMinute, 4}, {kT0 + 3 * kMinute, 5}};
     for (const QPointF &p : added)
         c->AddXY(p.x(), p.y());
 
-    const QList<QPointF> expected{{kT0 - kMinute, 4}, {kT0, 1}, {kT0 + kMinute, 3},
-                                  {kT0 + 2 * kMinute, 2}, {kT0 + 3 * kMinute, 5}};
-    QCOMPARE(c->Count(), int(expected.size()));
+    QCOMPARE(c->Count(), int(added.size()));
     for (int i = 0; i < c->Count(); ++i)
-        QCOMPARE(QPointF(c->X(i), c->Y(i)), expected[i]);
+        QCOMPARE(QPointF(c->X(i), c->Y(i)), added[i]);
     QVERIFY(std::isnan(c->X(-1)));
     QVERIFY(std::isnan(c->Y(c->Count())));
+}
+
+void TestIPlot::breakLeavesAGap()
+{
+    m_plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plot));
+    // V at 5 from 1 to 3 minutes, a break, then from 7 to 9 minutes; C the same at 2, unbroken
+    TiPlotChannel *v = m_plot->GetChannel(0);
+    TiPlotChannel *c = m_plot->GetChannel(3);
+    QSignalSpy breaks(v, &TiPlotChannel::BreakAdded);
+    v->AddXY(kT0 + kMinute, 5);
+    v->AddXY(kT0 + 3 * kMinute, 5);
+    v->AddBreak();
+    v->AddBreak();   // nothing more to end
+    v->AddXY(kT0 + 7 * kMinute, 5);
+    v->AddXY(kT0 + 9 * kMinute, 5);
+    for (const double minute : {1, 3, 7, 9})
+        c->AddXY(kT0 + minute * kMinute, 2);
+
+    QCOMPARE(breaks.count(), 1);
+    QCOMPARE(v->Count(), 5);
+    QCOMPARE(v->X(2), kT0 + 3 * kMinute);   // at the last point's time
+    QVERIFY(std::isnan(v->Y(2)));
+
+    m_plot->Plot()->replot();
+    const QImage image = m_plot->Plot()->toPixmap().toImage();
+    // whether a pixel of the trace's colour lies within a pixel of the line at this time
+    const auto drawnAt = [&](const TiPlotChannel *channel, double minute, double value) {
+        const int x = int(m_plot->Plot()->xAxis->coordToPixel(kT0 + minute * kMinute));
+        const int y = int(m_plot->Plot()->yAxis->coordToPixel(value));
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor pixel = image.pixelColor(x, y + dy);
+            const QColor want = channel->Color();
+            if (std::abs(pixel.red() - want.red()) + std::abs(pixel.green() - want.green())
+                    + std::abs(pixel.blue() - want.blue())
+                < 90)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(drawnAt(v, 1.5, 5));
+    QVERIFY(drawnAt(v, 8.5, 5));
+    QVERIFY(!drawnAt(v, 4.5, 5));
+    QVERIFY(!drawnAt(v, 5.5, 5));
+    QVERIFY(drawnAt(c, 4.5, 2));
 }
 
 void TestIPlot::addYNowStampsPresentTime()

@@ -126,6 +126,7 @@ private slots:
     void reduction();
     void summariesDrawAsEveryPoint_data();
     void summariesDrawAsEveryPoint();
+    void splitForPainting();
 };
 
 void TestPlotSeries::keepsArrivalOrderAndBreaks()
@@ -172,10 +173,10 @@ void TestPlotSeries::keepsArrivalOrderAndBreaks()
 
 void TestPlotSeries::summariesCoverTheirBlocks()
 {
-    // 64^2 * 3 + 5 points: three levels full and a part-filled block at each
-    const qsizetype count = 3 * 4096 + 5;
+    // three blocks of level 2 and a few points: a fourth level above, a part-filled block at each
+    const qsizetype count = 3 * PlotSeries::BlockSize(2) + 5;
     const PlotSeries series = MakeSeries(Shape::Gaps, count);
-    QCOMPARE(series.LevelCount(), 3);
+    QCOMPARE(series.LevelCount(), 4);
     QCOMPARE(series.BlockCount(series.LevelCount() - 1), 1);
     for (int level = 0; level < series.LevelCount(); ++level) {
         const qsizetype size = PlotSeries::BlockSize(level);
@@ -369,6 +370,29 @@ void TestPlotSeries::summariesDrawAsEveryPoint()
         breaks += std::isnan(p.x()) ? 1 : 0;
     QVERIFY2(reference.size() - breaks <= 4 * (columns * crossings + 2 * breaks),
              qPrintable(QString::number(reference.size())));
+}
+
+void TestPlotSeries::splitForPainting()
+{
+    // a run of one point, one of several, a break, a run of several whose points share a time
+    const QVector<QPointF> line{{10, 5},  {11, 6},   {11, 2},       {11, 9}, {11.5, 7},
+                                {12, 4},  {kNaN, kNaN}, {20, 3},    {20, 1}, {20, 8},
+                                {20, 2}};
+    QVector<QPointF> ends;
+    QVector<LineSpan> spans;
+    SplitForPainting(line, &ends, &spans);
+
+    const QVector<QPointF> wantEnds{{10, 5}, {11, 6}, {11.5, 7}, {12, 4},
+                                    {kNaN, kNaN}, {20, 3}, {20, 2}};
+    const qsizetype at = FirstDifference(ends, wantEnds);
+    QVERIFY2(at < 0, qPrintable(QStringLiteral("at %1: %2").arg(at).arg(Describe(ends, at))));
+    QCOMPARE(spans.size(), 2);
+    QCOMPARE(spans[0].x, 11.0);
+    QCOMPARE(spans[0].top, 2.0);
+    QCOMPARE(spans[0].bottom, 9.0);
+    QCOMPARE(spans[1].x, 20.0);
+    QCOMPARE(spans[1].top, 1.0);
+    QCOMPARE(spans[1].bottom, 8.0);
 }
 
 QTEST_APPLESS_MAIN(TestPlotSeries)

@@ -1,6 +1,7 @@
 // Strip chart tools: the legend, the tool bar's buttons (tracking, mouse modes, zooming, zoom box,
 // data cursor, copy), the mouse actions on the plotting area and the cursor's reading.
 #include "platform/PlotToolBar.h"
+#include "platform/PlotTrace.h"
 #include "platform/iPlot.h"
 #include "ChartFixture.h"
 
@@ -129,7 +130,7 @@ void TestPlotTools::legendNamesEachChannel()
         const TiPlotChannel *channel = m_plot->GetChannel(i);
         auto *item = qobject_cast<QCPPlottableLegendItem *>(legend->item(i));
         QVERIFY(item);
-        QCOMPARE(item->plottable(), channel->Graph());
+        QCOMPARE(item->plottable(), channel->Trace());
         QCOMPARE(item->plottable()->name(), channel->TitleText());
         QCOMPARE(item->plottable()->pen().color(), channel->Color());
         QCOMPARE(item->textColor(), QColor(Qt::white));
