@@ -49,6 +49,17 @@ double NowDays()
     return cachedDays + double(ms - second * 1000) / kMsecsPerDay;
 }
 
+double DaysFromScaleMs(qint64 ms)
+{
+    const qint64 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    return double(day) + double(ms - day * kMsPerDay) / kMsecsPerDay;
+}
+
+qint64 ScaleMsFromDays(double days)
+{
+    return qRound64(days * kMsecsPerDay);
+}
+
 QString TimeOfDayText(double days)
 {
     if (!std::isfinite(days))

@@ -87,7 +87,7 @@ void TiPlot::SetupAxes()
 {
     QCPAxis *timeAxis = m_plot->xAxis;
     QCPAxis *valueAxis = m_plot->yAxis;
-    timeAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker(timeAxis)));
+    timeAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker(timeAxis, m_timeline)));
     StyleAxis(timeAxis);
     StyleAxis(valueAxis);
     timeAxis->setRange(m_time.min, m_time.min + m_time.span);
@@ -185,8 +185,8 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
     trace->setName(titleText);
     trace->setPen(QPen(color, kTraceWidth));
 
-    auto *channel = new TiPlotChannel(trace, name, titleText, color, [] { return NowDays(); },
-                                      this);
+    auto *channel =
+        new TiPlotChannel(trace, name, titleText, color, [this] { return NowChartTime(); }, this);
     connect(channel, &TiPlotChannel::PointAdded, this, &TiPlot::PointAdded);
     connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::ScheduleReplot);
     connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::ChannelCleared);
@@ -315,10 +315,9 @@ PlotReading TiPlot::CursorReading(const QPointF &pixel) const
     return reading;
 }
 
-QString TiPlot::CursorText(const QString &titleText, double x, double y)
+QString TiPlot::CursorText(const QString &titleText, double x, double y) const
 {
-    return QStringLiteral("%1  %2  %3")
-        .arg(titleText, TimeOfDayText(x), QString::number(y, 'g', 10));
+    return QStringLiteral("%1  %2  %3").arg(titleText, TimeText(x), QString::number(y, 'g', 10));
 }
 
 void TiPlot::CopyToClipboard() const
@@ -341,19 +340,36 @@ PlotToolBar *TiPlot::ToolBar() const
     return m_toolBar;
 }
 
-double TiPlot::NowDays()
+void TiPlot::SetClock(const PlotClock &clock)
 {
-    return ::NowDays();
+    m_clock = clock;
 }
 
-double TiPlot::DaysFromDateTime(const QDateTime &local)
+// Labels made before are made again at the next replot.
+void TiPlot::SetTimeZone(const QTimeZone &zone)
 {
-    return ::DaysFromDateTime(local);
+    m_timeline->SetZone(zone);
+    ScheduleReplot();
 }
 
-QString TiPlot::TimeOfDayText(double days)
+double TiPlot::NowChartTime()
 {
-    return ::TimeOfDayText(days);
+    return m_timeline->Stamp(m_clock.wallMs(), m_clock.monotonicMs());
+}
+
+qint64 TiPlot::EpochMsAt(double chartTime) const
+{
+    return m_timeline->EpochMsAt(chartTime);
+}
+
+int TiPlot::UtcOffsetSecondsAt(qint64 epochMs) const
+{
+    return m_timeline->UtcOffsetSecondsAt(epochMs);
+}
+
+QString TiPlot::TimeText(double x) const
+{
+    return TimeOfDayText(m_timeline->LocalDaysAt(x));
 }
 
 void TiPlot::MousePressed(QMouseEvent *event)

@@ -5,6 +5,7 @@
 
 #include "platform/AxisTracking.h"
 #include "platform/PlotCursor.h"
+#include "platform/PlotTimeline.h"
 #include "platform/iPlotChannel.h"
 
 #include <QColor>
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class PlotToolBar;
 class QCustomPlot;
@@ -79,8 +82,9 @@ public:
     // The point of any channel nearest to pixel (widget coordinates of Plot()), by distance in
     // pixels; ties go to the lower channel index. Channel -1 if no channel has points.
     PlotReading CursorReading(const QPointF &pixel) const;
-    // "<title>  hh:mm:ss  <value>", the value with up to 10 significant digits.
-    static QString CursorText(const QString &titleText, double x, double y);
+    // "<title>  hh:mm:ss  <value>", the local time of chart time x and the value with up to 10
+    // significant digits.
+    QString CursorText(const QString &titleText, double x, double y) const;
 
     // Puts a picture of the chart, at its size on screen, on the clipboard.
     void CopyToClipboard() const;
@@ -92,11 +96,19 @@ public:
     QCustomPlot *Plot() const;
     PlotToolBar *ToolBar() const;
 
-    // Days since 1899-12-30 00:00 local time, the time of day as fraction, millisecond resolution.
-    static double NowDays();
-    static double DaysFromDateTime(const QDateTime &local);
-    // "hh:mm:ss", hours 00 to 23.
-    static QString TimeOfDayText(double days);
+    // Chart time (see PlotTimeline.h): AddYNow stamps points from clock, the real clocks unless
+    // set otherwise, and labels show local time in zone, the system's unless set otherwise.
+    void SetClock(const PlotClock &clock);
+    void SetTimeZone(const QTimeZone &zone);
+    // The chart time of the present moment, as AddYNow stamps it; never less than the last.
+    double NowChartTime();
+    // The UTC wall-clock instant, ms since 1970, that chart time stands for, and the zone's
+    // offset from UTC then: what an exporter writes. Both cost a few instructions a call when
+    // called in time order.
+    qint64 EpochMsAt(double chartTime) const;
+    int UtcOffsetSecondsAt(qint64 epochMs) const;
+    // "hh:mm:ss" of the local time at chart time x, as the labels and the cursor show it.
+    QString TimeText(double x) const;
 
 signals:
     void TrackingEnabledChanged(bool enabled);
@@ -142,6 +154,8 @@ private:
     bool m_zoomBoxActive = false;
     DragZoom m_dragZoom;
     QList<TiPlotChannel *> m_channels;
+    PlotClock m_clock = PlotClock::System();
+    std::shared_ptr<PlotTimeline> m_timeline = std::make_shared<PlotTimeline>();
     AxisWindow m_time{0, kTimeSpan};
     AxisWindow m_value{0, kValueSpan};
     bool m_trackingEnabled = true;

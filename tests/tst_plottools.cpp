@@ -412,7 +412,7 @@ void TestPlotTools::cursorReadsNearestPoint()
     if (channel < 0)
         return;
     const TiPlotChannel *read = m_plot->GetChannel(channel);
-    QCOMPARE(TiPlot::CursorText(read->TitleText(), reading.x, reading.y), text);
+    QCOMPARE(m_plot->CursorText(read->TitleText(), reading.x, reading.y), text);
     bool onAPoint = false;
     for (int i = 0; i < read->Count(); ++i)
         onAPoint |= read->X(i) == reading.x && read->Y(i) == reading.y;
@@ -439,7 +439,7 @@ void TestPlotTools::cursorText()
     QFETCH(double, x);
     QFETCH(double, y);
     QFETCH(QString, text);
-    QCOMPARE(TiPlot::CursorText(title, x, y), text);
+    QCOMPARE(m_plot->CursorText(title, x, y), text);
 }
 
 void TestPlotTools::copyPutsChartOnClipboard()

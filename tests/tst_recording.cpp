@@ -6,6 +6,7 @@
 #include "config/ConfigData.h"
 #include "platform/FreeButton.h"
 #include "platform/iPlot.h"
+#include "platform/PlotTime.h"
 #include "platform/PCheck.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
@@ -279,7 +280,7 @@ void TestRecording::clearData()
 
 void TestRecording::valueAxisFollowsReadings()
 {
-    const double before = TiPlot::NowDays();
+    const double before = NowDays();
     receive("R01500");
     QCOMPARE(m_form->P1->YMin(), 0.0);
     QCOMPARE(m_form->P1->YSpan(), 1500.0);
@@ -288,7 +289,7 @@ void TestRecording::valueAxisFollowsReadings()
     QCOMPARE(m_form->P1->YSpan(), 1500.0);
     // the first point moved the time window from day 0 to the present
     QVERIFY(m_form->P1->XMin() >= before - 1e-6);
-    QVERIFY(m_form->P1->XMin() <= TiPlot::NowDays());
+    QVERIFY(m_form->P1->XMin() <= NowDays());
 }
 
 QTEST_MAIN(TestRecording)
