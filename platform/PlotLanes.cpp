@@ -73,6 +73,8 @@ PlotLanes::PlotLanes(QCustomPlot *plot, std::shared_ptr<const PlotTimeline> time
       m_legendRow(new QCPLayoutGrid)
 {
     StyleRect(m_shared, m_timeline);
+    m_timeAxes.append(m_shared->axis(QCPAxis::atBottom));
+    m_valueAxes.append(m_shared->axis(QCPAxis::atLeft));
 
     QCPLegend *legend = m_plot->legend;
     StyleLegend(legend);
@@ -97,6 +99,8 @@ void PlotLanes::AddLane(const QString &title, const QColor &color)
     value->setLabelColor(color);
     value->ticker()->setTickCount(kLaneTickCount);
     m_lanes.append(lane);
+    m_timeAxes.append(lane->axis(QCPAxis::atBottom));
+    m_valueAxes.append(value);
     Arrange();
 }
 
@@ -123,22 +127,25 @@ QCPAxisRect *PlotLanes::Rect(int lane) const
     return lane == kShared ? m_shared : m_lanes.value(lane);
 }
 
+// Index 0 holds the shared rect's axes: kShared is -1.
 QCPAxis *PlotLanes::TimeAxis(int lane) const
 {
-    return Rect(lane)->axis(QCPAxis::atBottom);
+    return m_timeAxes.at(lane + 1);
 }
 
 QCPAxis *PlotLanes::ValueAxis(int lane) const
 {
-    return Rect(lane)->axis(QCPAxis::atLeft);
+    return m_valueAxes.at(lane + 1);
 }
 
-QList<QCPAxis *> PlotLanes::TimeAxes() const
+const QList<QCPAxis *> &PlotLanes::TimeAxes() const
 {
-    QList<QCPAxis *> axes{TimeAxis(kShared)};
-    for (int i = 0; i < LaneCount(); ++i)
-        axes.append(TimeAxis(i));
-    return axes;
+    return m_timeAxes;
+}
+
+const QList<QCPAxis *> &PlotLanes::ShownTimeAxes() const
+{
+    return m_shownTimeAxes;
 }
 
 QList<QCPAxisRect *> PlotLanes::ShownRects() const
@@ -190,7 +197,9 @@ void PlotLanes::Arrange()
     }
     grid->simplify();
     const QList<int> lanes = ShownLanes();
+    m_shownTimeAxes.clear();
     for (int row = 0; row < lanes.size(); ++row) {
+        m_shownTimeAxes.append(TimeAxis(lanes[row]));
         QCPAxisRect *rect = Rect(lanes[row]);
         rect->setVisible(true);
         grid->addElement(row + 1, 0, rect);

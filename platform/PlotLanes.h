@@ -43,8 +43,9 @@ public:
     QCPAxisRect *Rect(int lane) const;
     QCPAxis *TimeAxis(int lane) const;
     QCPAxis *ValueAxis(int lane) const;
-    // Every time axis, shown or not.
-    QList<QCPAxis *> TimeAxes() const;
+    // Every time axis, shown or not; the time axes of the rects shown.
+    const QList<QCPAxis *> &TimeAxes() const;
+    const QList<QCPAxis *> &ShownTimeAxes() const;
     // The rects shown, top to bottom, and the lane (or kShared) of each.
     QList<QCPAxisRect *> ShownRects() const;
     QList<int> ShownLanes() const;
@@ -62,6 +63,10 @@ private:
     std::shared_ptr<const PlotTimeline> m_timeline;
     QCPAxisRect *m_shared;
     QList<QCPAxisRect *> m_lanes;
+    // looked up once: QCPAxisRect::axis searches a hash, and points ask for them all the time
+    QList<QCPAxis *> m_timeAxes;    // the shared rect's first, then the lanes'
+    QList<QCPAxis *> m_valueAxes;   // in the same order
+    QList<QCPAxis *> m_shownTimeAxes;
     QCPMarginGroup *m_margins;   // lines the lanes' axes up
     QCPLayoutGrid *m_legendRow;
     bool m_lanesShown = false;

@@ -250,6 +250,7 @@ void TiPlot::SetLanesShown(bool shown)
         return;
     m_dragZoom.active = false;
     m_lanes->SetLanesShown(shown);
+    SetTimeAxes(m_lanes->TimeAxes());
     for (int i = 0; i < ChannelCount(); ++i)
         m_channels.at(i)->Trace()->SetAxes(TimeAxisOf(i), ValueAxisOf(i));
     m_plot->replot();
@@ -737,7 +738,8 @@ bool TiPlot::ValueRangeInView(int lane, double *min, double *max) const
 }
 
 // The members hold the ranges as set, not as read back from the axes: QCPRange keeps the upper
-// end, and XMin + XSpan recomputed from it would drift by rounding.
+// end, and XMin + XSpan recomputed from it would drift by rounding. Time axes not shown catch
+// up when they are: a point that scrolls the window sets only the axes in view.
 void TiPlot::SetTimeWindow(AxisWindow window)
 {
     if (window.min == m_time.min && window.span == m_time.span)
@@ -745,8 +747,13 @@ void TiPlot::SetTimeWindow(AxisWindow window)
     if (!QCPRange::validRange(window.min, window.min + window.span))
         return;
     m_time = window;
+    SetTimeAxes(m_lanes->ShownTimeAxes());
+}
+
+void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes)
+{
     m_settingTime = true;
-    for (QCPAxis *axis : m_lanes->TimeAxes())
+    for (QCPAxis *axis : axes)
         axis->setRange(m_time.min, m_time.min + m_time.span);
     m_settingTime = false;
 }

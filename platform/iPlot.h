@@ -81,7 +81,9 @@ public:
     int ChannelCount() const;
 
     // Time window [XMin, XMin + XSpan] in days; range of the shared value axis [YMin, YMin +
-    // YSpan]. They follow changes made on the axes of Plot() directly, such as a zoom.
+    // YSpan]. They follow changes made on the axes directly, such as a zoom. Plot()->xAxis and
+    // yAxis are the shared rect's; while lanes are shown its time axis may lag behind the
+    // window until the rect is shown again: read TimeAxisOf(channel) then.
     double XMin() const;
     double XSpan() const;
     double YMin() const;
@@ -234,6 +236,8 @@ private:
     AxisWindow InitialRangeInView(int lane) const;
     bool ValueRangeInView(int lane, double *min, double *max) const;
     void SetTimeWindow(AxisWindow window);
+    // Sets the axes to m_time.
+    void SetTimeAxes(const QList<QCPAxis *> &axes);
     // lane as PlotLanes numbers them: a channel's index, or the shared axis.
     AxisWindow &RangeOf(int lane);
     const AxisWindow &RangeOf(int lane) const;

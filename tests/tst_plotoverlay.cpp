@@ -124,13 +124,14 @@ void TestPlotOverlay::markersStandAtTheirMoment()
     }
 
     // twelve minutes on, the window has scrolled and the marker with it
-    const double before = m_plot->Plot()->xAxis->coordToPixel(markedAt);
+    const QCPAxisRect *first = m_plot->Plot()->axisRect();
+    const QCPAxis *time = first->axis(QCPAxis::atBottom);
+    const double before = time->coordToPixel(markedAt);
     m_clock.Advance(12 * 60000);
     r->AddYNow(1700);
     image = Picture();
-    const double after = m_plot->Plot()->xAxis->coordToPixel(markedAt);
+    const double after = time->coordToPixel(markedAt);
     QVERIFY(after < before - 100);
-    const QCPAxisRect *first = m_plot->Plot()->axisRect();
     if (after > first->rect().left() + 1)
         QVERIFY(ColumnHas(image, after, first->rect().top(), first->rect().bottom(),
                           kMarkerColor));

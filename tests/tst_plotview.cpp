@@ -118,7 +118,7 @@ void TestPlotView::lanesStackTheChannels()
             QCOMPARE(lane->rect().right(), rects[0]->rect().right());
         }
         // one time axis for all: the same range, labelled at the bottom only
-        QCOMPARE(m_plot->TimeAxisOf(i)->range(), m_plot->Plot()->xAxis->range());
+        QCOMPARE(m_plot->TimeAxisOf(i)->range().lower, m_plot->XMin());
         QCOMPARE(m_plot->TimeAxisOf(i)->tickLabels(), i == m_plot->ChannelCount() - 1);
     }
 
