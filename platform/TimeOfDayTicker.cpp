@@ -1,4 +1,4 @@
-// Ticker for a time axis in days.
+// Ticker for a time axis in chart time.
 #include "platform/TimeOfDayTicker.h"
 
 #include "platform/PlotTime.h"

@@ -1,5 +1,6 @@
-// Strip chart: axis tracking over sequences of points, clearing, time stamps and labels, the
-// label step, the background, and that a burst of points costs one replot, not one per point.
+// Strip chart: axis tracking over sequences of points, clearing, arrival order and breaks, time
+// stamps and labels (also when the clock is set or daylight saving ends), the label step, the
+// background, and that a burst of points costs one replot, not one per point.
 #include "platform/iPlot.h"
 #include "ChartFixture.h"
 #include "platform/PlotBackground.h"
