@@ -26,3 +26,37 @@ AxisWindow TrackValueRange(AxisWindow range, double v)
         range.min = v;
     return range;
 }
+
+AxisWindow GrownValueRange(AxisWindow range, double min, double max)
+{
+    return TrackValueRange(TrackValueRange(range, min), max);
+}
+
+AxisWindow ScaledWindow(AxisWindow window, double anchor, double factor)
+{
+    return AxisWindow{anchor - (anchor - window.min) * factor, window.span * factor};
+}
+
+AxisWindow ZoomedValueRange(AxisWindow range, double anchor, double factor)
+{
+    AxisWindow zoomed = ScaledWindow(range, anchor, factor);
+    if (factor > 1 && range.min >= 0 && zoomed.min < 0)
+        zoomed.min = 0;
+    return zoomed;
+}
+
+AxisWindow FitValueRange(double min, double max)
+{
+    constexpr double kSingleValueShare = 0.2;
+    double span = max - min;
+    double bottom = min - span * kFitMargin;
+    double top = max + span * kFitMargin;
+    if (!(span > 0)) {
+        span = min != 0 ? std::abs(min) * kSingleValueShare : 1;
+        bottom = min - span / 2;
+        top = min + span / 2;
+    }
+    if (min >= 0 && bottom < 0)
+        bottom = 0;
+    return AxisWindow{bottom, top - bottom};
+}

@@ -1,7 +1,13 @@
 // Data cursor of the strip chart.
 #include "platform/PlotCursor.h"
 
+#include "platform/PlotTrace.h"
+
 #include <qcustomplot.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 #include <cmath>
 #include <limits>
@@ -15,56 +21,106 @@ const QColor kLabelBackground(0, 0, 0, 170);
 const QColor kLabelBorder(255, 255, 255, 110);
 const QMargins kLabelPadding(4, 2, 4, 2);
 
-void PutOnPlot(QCPItemPosition *position, QCustomPlot *plot)
+void PutOnAxes(QCPItemPosition *position, QCPAxis *keyAxis, QCPAxis *valueAxis)
 {
     position->setType(QCPItemPosition::ptPlotCoords);
-    position->setAxes(plot->xAxis, plot->yAxis);
+    position->setAxes(keyAxis, valueAxis);
 }
+
+// Finds the point of a series nearest a pixel by descending its summaries: a block's bounding box
+// in pixels gives the least distance any of its points can have.
+class NearestSearch
+{
+public:
+    NearestSearch(const PlotSeries &series, const QCPAxis *keyAxis, const QCPAxis *valueAxis,
+                  const QPointF &pixel)
+        : m_series(series), m_key(keyAxis), m_value(valueAxis), m_pixel(pixel)
+    {
+    }
+
+    qsizetype Run(double *distancePx)
+    {
+        if (!m_series.IsEmpty()) {
+            const int top = m_series.LevelCount() - 1;
+            if (LeastDistance(m_series.Summary(top, 0)) < kInf)
+                Visit(top, 0);
+        }
+        *distancePx = m_bestDistance;
+        return m_best;
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    double LeastDistance(const PlotSummary &block) const
+    {
+        if (!block.HasValues())
+            return kInf;
+        const auto gap = [](double a, double b, double at) {
+            const double low = std::min(a, b);
+            const double high = std::max(a, b);
+            return std::max({0.0, low - at, at - high});
+        };
+        const double dx = gap(m_key->coordToPixel(block.xMin), m_key->coordToPixel(block.xMax),
+                              m_pixel.x());
+        const double dy = gap(m_value->coordToPixel(block.yMin),
+                              m_value->coordToPixel(block.yMax), m_pixel.y());
+        return std::hypot(dx, dy);
+    }
+
+    void Visit(int level, qsizetype block)
+    {
+        if (level == 0) {
+            const qsizetype first = block << PlotSeries::BlockShift(0);
+            const qsizetype end = std::min(m_series.Size(), first + PlotSeries::BlockSize(0));
+            for (qsizetype i = first; i < end; ++i) {
+                const PlotPoint &point = m_series.Point(i);
+                if (std::isnan(point.y))
+                    continue;
+                const double d = std::hypot(m_key->coordToPixel(point.x) - m_pixel.x(),
+                                            m_value->coordToPixel(point.y) - m_pixel.y());
+                if (d < m_bestDistance) {
+                    m_bestDistance = d;
+                    m_best = i;
+                }
+            }
+            return;
+        }
+        // children nearest first
+        std::array<std::pair<double, qsizetype>, PlotSeries::kFanout> children;
+        size_t count = 0;
+        const qsizetype firstChild = block << PlotSeries::kFanoutBits;
+        const qsizetype endChild =
+            std::min(m_series.BlockCount(level - 1), firstChild + PlotSeries::kFanout);
+        for (qsizetype child = firstChild; child < endChild; ++child)
+            children[count++] = {LeastDistance(m_series.Summary(level - 1, child)), child};
+        std::sort(children.begin(), children.begin() + long(count));
+        for (size_t i = 0; i < count; ++i) {
+            if (!(children[i].first < m_bestDistance))
+                break;
+            Visit(level - 1, children[i].second);
+        }
+    }
+
+    const PlotSeries &m_series;
+    const QCPAxis *m_key;
+    const QCPAxis *m_value;
+    QPointF m_pixel;
+    qsizetype m_best = -1;
+    double m_bestDistance = kInf;
+};
 
 } // namespace
 
-int NearestPointIndex(const QCPGraph &graph, const QPointF &pixel, double *distancePx)
+qsizetype NearestPointIndex(const PlotTrace &trace, const QPointF &pixel, double *distancePx)
 {
-    const QSharedPointer<QCPGraphDataContainer> data = graph.data();
-    const QCPAxis *keyAxis = graph.keyAxis();
-    const QCPAxis *valueAxis = graph.valueAxis();
-    int best = -1;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    if (data->isEmpty() || !keyAxis || !valueAxis) {
-        *distancePx = bestDistance;
-        return best;
+    const QCPAxis *keyAxis = trace.keyAxis();
+    const QCPAxis *valueAxis = trace.valueAxis();
+    if (!keyAxis || !valueAxis) {
+        *distancePx = std::numeric_limits<double>::infinity();
+        return -1;
     }
-
-    // Distance of point i, or NaN for a gap (a value that is not a number), which never wins.
-    const auto distance = [&](int i, double *dxPx) {
-        const QCPGraphData &point = *data->at(i);
-        *dxPx = std::abs(keyAxis->coordToPixel(point.key) - pixel.x());
-        const double dy = valueAxis->coordToPixel(point.value) - pixel.y();
-        return std::hypot(*dxPx, dy);
-    };
-    const auto consider = [&](int i) {
-        double dx = 0;
-        const double d = distance(i, &dx);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-        return dx;   // the search on this side ends once dx alone is no better
-    };
-
-    const double key = keyAxis->pixelToCoord(pixel.x());
-    const int start = int(data->findBegin(key, false) - data->constBegin());
-    const int count = data->size();
-    for (int i = start; i < count; ++i) {
-        if (!(consider(i) < bestDistance))
-            break;
-    }
-    for (int i = start - 1; i >= 0; --i) {
-        if (!(consider(i) < bestDistance))
-            break;
-    }
-    *distancePx = bestDistance;
-    return best;
+    return NearestSearch(trace.Series(), keyAxis, valueAxis, pixel).Run(distancePx);
 }
 
 PlotCursor::PlotCursor(QCustomPlot *plot) : m_plot(plot)
@@ -79,8 +135,8 @@ PlotCursor::PlotCursor(QCustomPlot *plot) : m_plot(plot)
     m_line->setLayer(m_layer);
     m_line->setSelectable(false);
     m_line->setPen(QPen(kLineColor, 1));
-    PutOnPlot(m_line->point1, m_plot);
-    PutOnPlot(m_line->point2, m_plot);
+    PutOnAxes(m_line->point1, m_plot->xAxis, m_plot->yAxis);
+    PutOnAxes(m_line->point2, m_plot->xAxis, m_plot->yAxis);
 
     m_marker = new QCPItemTracer(m_plot);
     m_marker->setLayer(m_layer);
@@ -88,7 +144,7 @@ PlotCursor::PlotCursor(QCustomPlot *plot) : m_plot(plot)
     m_marker->setStyle(QCPItemTracer::tsCircle);
     m_marker->setSize(kMarkerSizePx);
     m_marker->setPen(QPen(kMarkerPenColor, 1));
-    PutOnPlot(m_marker->position, m_plot);
+    PutOnAxes(m_marker->position, m_plot->xAxis, m_plot->yAxis);
 
     m_label = new QCPItemText(m_plot);
     m_label->setLayer(m_layer);
@@ -128,15 +184,26 @@ QString PlotCursor::Text() const
     return m_label->text();
 }
 
-void PlotCursor::SetReading(const PlotReading &reading, const QString &text, const QColor &color)
+// The items move to the axes of the trace read, and draw only in its axis rect.
+void PlotCursor::SetReading(const PlotReading &reading, const QString &text, const QColor &color,
+                            QCPAxis *keyAxis, QCPAxis *valueAxis)
 {
     m_reading = reading;
     m_label->setText(text);
     m_marker->setBrush(QBrush(color));
-    m_line->point1->setCoords(reading.x, 0);
-    m_line->point2->setCoords(reading.x, 1);
-    m_marker->position->setCoords(reading.x, reading.y);
-    PlaceLabel();
+    if (keyAxis && valueAxis) {
+        PutOnAxes(m_line->point1, keyAxis, valueAxis);
+        PutOnAxes(m_line->point2, keyAxis, valueAxis);
+        PutOnAxes(m_marker->position, keyAxis, valueAxis);
+        for (QCPAbstractItem *item : {static_cast<QCPAbstractItem *>(m_line),
+                                      static_cast<QCPAbstractItem *>(m_marker),
+                                      static_cast<QCPAbstractItem *>(m_label)})
+            item->setClipAxisRect(keyAxis->axisRect());
+        m_line->point1->setCoords(reading.x, 0);
+        m_line->point2->setCoords(reading.x, 1);
+        m_marker->position->setCoords(reading.x, reading.y);
+        PlaceLabel(keyAxis, valueAxis);
+    }
     ShowItems();
     if (m_visible)
         m_layer->replot();
@@ -150,11 +217,10 @@ void PlotCursor::ShowItems()
     m_label->setVisible(valid);
 }
 
-void PlotCursor::PlaceLabel()
+void PlotCursor::PlaceLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis)
 {
-    const QPointF point(m_plot->xAxis->coordToPixel(m_reading.x),
-                        m_plot->yAxis->coordToPixel(m_reading.y));
-    const QPointF middle = m_plot->axisRect()->rect().center();
+    const QPointF point(keyAxis->coordToPixel(m_reading.x), valueAxis->coordToPixel(m_reading.y));
+    const QPointF middle = keyAxis->axisRect()->rect().center();
     const bool toLeft = point.x() > middle.x();
     const bool below = point.y() < middle.y();
     m_label->setPositionAlignment((toLeft ? Qt::AlignRight : Qt::AlignLeft)

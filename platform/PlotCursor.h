@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <QtGlobal>
 
-class QCPGraph;
+class PlotTrace;
+class QCPAxis;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -23,12 +25,12 @@ struct PlotReading
     double y = 0;
 };
 
-// Index of the point of graph nearest to pixel (widget coordinates of the chart), the distance
-// measured in pixels on the graph's axes; -1 for a graph without points. *distancePx receives
-// the distance. The points must be in time order, as the chart keeps them; the search starts at
-// the pixel's time and stops on each side where points are farther away in time alone than the
-// nearest found.
-int NearestPointIndex(const QCPGraph &graph, const QPointF &pixel, double *distancePx);
+// Index of the point of trace nearest to pixel (widget coordinates of the chart), the distance
+// measured in pixels on the trace's axes; -1 for a trace without points. Breaks are never
+// nearest; of points equally near, any one. *distancePx receives the distance. The points
+// may lie in any order: the search descends the series' summaries, nearest block first, and
+// leaves out blocks that cannot hold a nearer point.
+qsizetype NearestPointIndex(const PlotTrace &trace, const QPointF &pixel, double *distancePx);
 
 class PlotCursor
 {
@@ -48,14 +50,15 @@ public:
 
     PlotReading Reading() const;
     QString Text() const;
-    // Puts the line and the marker (in color) on the point read and text in the box, on the side
-    // of the point facing the middle of the plotting area. A reading of channel -1 leaves the
-    // cursor without line, marker or box until the next reading.
-    void SetReading(const PlotReading &reading, const QString &text, const QColor &color);
+    // Puts the line and the marker (in color) on the point read, placed on the given axes, and
+    // text in the box, on the side of the point facing the middle of the axes' rect. A reading
+    // of channel -1 leaves the cursor without line, marker or box until the next reading.
+    void SetReading(const PlotReading &reading, const QString &text, const QColor &color,
+                    QCPAxis *keyAxis, QCPAxis *valueAxis);
 
 private:
     void ShowItems();
-    void PlaceLabel();
+    void PlaceLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis);
 
     QCustomPlot *m_plot;
     QCPLayer *m_layer;

@@ -39,14 +39,27 @@ double NowDays()
     // call; that is done once a second, and the milliseconds within the second are added on.
     // Zone offsets change only on whole seconds. Used from the user-interface thread only.
     static qint64 cachedSecond = std::numeric_limits<qint64>::min();
-    static double cachedDays = 0;
+    static qint64 cachedScaleMs = 0;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
     if (second != cachedSecond) {
         cachedSecond = second;
-        cachedDays = DaysFromDateTime(QDateTime::fromMSecsSinceEpoch(second * 1000));
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000).toLocalTime();
+        cachedScaleMs = ChartEpoch().daysTo(local.date()) * kMsPerDay
+                        + local.time().msecsSinceStartOfDay();
     }
-    return cachedDays + double(ms - second * 1000) / kMsecsPerDay;
+    return DaysFromScaleMs(cachedScaleMs + (ms - second * 1000));
+}
+
+double DaysFromScaleMs(qint64 ms)
+{
+    const qint64 day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    return double(day) + double(ms - day * kMsPerDay) / kMsecsPerDay;
+}
+
+qint64 ScaleMsFromDays(double days)
+{
+    return qRound64(days * kMsecsPerDay);
 }
 
 QString TimeOfDayText(double days)

@@ -1,5 +1,6 @@
-// Time scale of the strip chart: points are stamped in days since 1899-12-30 00:00 local time,
-// the time of day being the fraction; conversions, labels and the choice of label step.
+// Time scale of the strip chart: days since 1899-12-30 00:00 local time, the time of day being
+// the fraction; conversions, labels and the choice of label step. (How the chart's own clock
+// maps onto this scale is PlotTimeline's business.)
 #pragma once
 
 #include <QDate>
@@ -10,6 +11,10 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kMsecsPerDay = 86400000.0;
 // Labelled ticks are never closer than this: 2 seconds.
 constexpr double kMinTimeTickStep = 2.0 / kSecondsPerDay;
+
+constexpr qint64 kMsPerDay = 86400000;
+// 1970-01-01 00:00 on the scale, in milliseconds.
+constexpr qint64 kUnixEpochScaleMs = 25569 * kMsPerDay;
 
 // Day 0 of the scale.
 inline QDate ChartEpoch()
@@ -22,6 +27,12 @@ inline QDate ChartEpoch()
 double DaysFromDateTime(const QDateTime &dateTime);
 // The present local date and time on that scale.
 double NowDays();
+
+// Milliseconds since the epoch of the scale as days, exactly as DaysFromDateTime counts them:
+// whole days, and the milliseconds of the day as the fraction.
+double DaysFromScaleMs(qint64 ms);
+// Days to the nearest millisecond.
+qint64 ScaleMsFromDays(double days);
 
 // "hh:mm:ss" of the time of day in days, hours 00 to 23. The day fraction is rounded to the
 // millisecond first, so a tick computed a hair below a whole second is named by that second.

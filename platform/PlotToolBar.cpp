@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
@@ -27,21 +28,32 @@ struct ToolInfo
     const char *text;
     const char *toolTip;
     bool checkable;
+    const char *shortcut;   // empty: none
 };
 
 // The tracking button is checked while tracking is paused; its tip then offers to resume.
 const char kResumeToolTip[] = "Resume axis tracking";
 
 const std::array<ToolInfo, PlotToolBar::kToolCount> kTools{{
-    {"TrackingButton", "Pause tracking", "Pause axis tracking", true},
-    {"ScrollModeButton", "Scroll mode", "Scroll mode: drag to move the axes, wheel to zoom", true},
+    {"RecordButton", "Record", "Record (Ctrl+R)", true, "Ctrl+R"},
+    {"TrackingButton", "Pause tracking", "Pause axis tracking", true, ""},
+    {"ScrollModeButton", "Scroll mode", "Scroll mode: drag to move the axes, wheel to zoom", true,
+     ""},
     {"ZoomModeButton", "Zoom mode",
-     "Zoom mode: drag right or up to zoom in, left or down to zoom out; wheel to zoom", true},
-    {"ZoomOutButton", "Zoom out", "Zoom out by 2", false},
-    {"ZoomInButton", "Zoom in", "Zoom in by 2", false},
-    {"ZoomBoxButton", "Zoom box", "Zoom box: drag a rectangle to zoom to it", true},
-    {"CursorButton", "Data cursor", "Data cursor: show the value nearest the mouse", true},
-    {"CopyButton", "Copy", "Copy the chart to the clipboard as a picture", false},
+     "Zoom mode: drag right or up to zoom in, left or down to zoom out; wheel to zoom", true, ""},
+    {"ZoomOutButton", "Zoom out", "Zoom out by 2", false, ""},
+    {"ZoomInButton", "Zoom in", "Zoom in by 2", false, ""},
+    {"ZoomBoxButton", "Zoom box", "Zoom box: drag a rectangle to zoom to it", true, ""},
+    {"FitButton", "Fit", "Fit the value axes to the data in view (Ctrl+F)", false, "Ctrl+F"},
+    {"ResetButton", "Reset view",
+     "Reset the view: the last ten minutes, the first value ranges, tracking on (Ctrl+0)", false,
+     "Ctrl+0"},
+    {"LanesButton", "Lanes", "Lanes: each channel on a scale of its own (Ctrl+L)", true, "Ctrl+L"},
+    {"CursorButton", "Data cursor", "Data cursor: show the value nearest the mouse", true, ""},
+    {"CopyButton", "Copy", "Copy the chart to the clipboard as a picture", false, ""},
+    {"SaveDataButton", "Save data...", "Save the recorded points to a file", false, ""},
+    {"SavePictureButton", "Save picture...", "Save a picture of the chart as PNG or PDF", false,
+     ""},
 }};
 
 const ToolInfo &Info(PlotToolBar::Tool tool)
@@ -97,11 +109,28 @@ void DrawPage(QPainter &p, const QRectF &page)
         p.drawLine(QPointF(left, y), QPointF(right, y));
 }
 
+// A floppy disk, the picture of saving, with room for a sign on its label from y 9 to 13.
+void DrawDisk(QPainter &p)
+{
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kGlass);
+    p.drawPolygon(QPolygonF{{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}});
+    p.setBrush(kInk);
+    p.drawRect(QRectF(4.5, 1.5, 6, 3.5));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(3.5, 8, 9, 6.5));
+}
+
 void DrawTool(QPainter &p, PlotToolBar::Tool tool, bool checked)
 {
     using Tool = PlotToolBar::Tool;
     p.setPen(QPen(kInk, 1.2));
     switch (tool) {
+    case Tool::Record:
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kMarker);
+        p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+        break;
     case Tool::Tracking:
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);
@@ -140,6 +169,28 @@ void DrawTool(QPainter &p, PlotToolBar::Tool tool, bool checked)
         p.drawLine(QPointF(5, 8), QPointF(11, 8));
         p.drawLine(QPointF(8, 5), QPointF(8, 11));
         break;
+    case Tool::Fit:
+        p.drawLine(QPointF(2, 1.5), QPointF(14, 1.5));
+        p.drawLine(QPointF(2, 14.5), QPointF(14, 14.5));
+        DrawArrow(p, {8, 8}, {8, 3});
+        DrawArrow(p, {8, 8}, {8, 13});
+        break;
+    case Tool::Reset: {
+        const QRectF circle(2.5, 2.5, 11, 11);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(circle, 90 * 16, 270 * 16);
+        // the arc ends at the top, running right: the head points that way
+        DrawArrowHead(p, {5, 2.5}, {9, 2.5});
+        break;
+    }
+    case Tool::Lanes:
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kPaper);
+        for (const double top : {1.5, 6.0, 10.5}) {
+            p.drawRect(QRectF(1.5, top, 13, 4));
+            p.drawLine(QPointF(3, top + 3), QPointF(13, top + 1));
+        }
+        break;
     case Tool::Cursor:
         p.drawLine(QPointF(8, 1), QPointF(8, 15));
         p.setPen(QPen(kInk, 1));
@@ -149,6 +200,16 @@ void DrawTool(QPainter &p, PlotToolBar::Tool tool, bool checked)
     case Tool::Copy:
         DrawPage(p, QRectF(1.5, 1.5, 8, 10));
         DrawPage(p, QRectF(6.5, 4.5, 8, 10));
+        break;
+    case Tool::SaveData:
+        DrawDisk(p);
+        for (const double y : {10.0, 12.5})
+            p.drawLine(QPointF(5, y), QPointF(11, y));
+        break;
+    case Tool::SavePicture:
+        DrawDisk(p);
+        p.setPen(QPen(kMarker, 1.2));
+        p.drawPolyline(QPolygonF{{4.5, 13}, {6.5, 10}, {8.5, 12}, {11.5, 9}});
         break;
     }
 }
@@ -190,14 +251,16 @@ PlotToolBar::PlotToolBar(QWidget *parent) : QToolBar(parent)
     for (int i = 0; i < kToolCount; ++i) {
         const Tool tool = Tool(i);
         const ToolInfo &info = Info(tool);
-        // groups: tracking | mouse modes | zooming | cursor | copy
-        if (tool == Tool::ScrollMode || tool == Tool::ZoomOut || tool == Tool::Cursor
-            || tool == Tool::Copy)
+        // groups: record | tracking | mouse modes | zooming | view | cursor | copy and save
+        if (tool == Tool::Tracking || tool == Tool::ScrollMode || tool == Tool::ZoomOut
+            || tool == Tool::Fit || tool == Tool::Cursor || tool == Tool::Copy)
             addSeparator();
         QAction *action = addAction(ToolIcon(tool), QString::fromLatin1(info.text));
         action->setObjectName(info.objectName);
         action->setToolTip(QString::fromLatin1(info.toolTip));
         action->setCheckable(info.checkable);
+        if (*info.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
         if (QWidget *button = widgetForAction(action))
             button->setObjectName(info.objectName);
         m_actions.append(action);

@@ -1,5 +1,7 @@
-// Tool bar of the strip chart: small flat buttons with drawn icons for tracking, the mouse mode of
-// the axes, zooming, the data cursor and copying. It only presents; the chart wires the actions.
+// Tool bar of the strip chart: small flat buttons with drawn icons for recording, tracking, the
+// mouse mode of the axes, zooming, fitting and resetting the view, lanes, the data cursor,
+// copying and saving. It only presents; the chart wires its actions, the window the record and
+// save actions. Shortcuts are window-wide and named in the tool tips.
 #pragma once
 
 #include <QList>
@@ -14,8 +16,23 @@ class PlotToolBar : public QToolBar
 
 public:
     // In the order of the buttons. ScrollMode and ZoomMode are exclusive.
-    enum class Tool { Tracking, ScrollMode, ZoomMode, ZoomOut, ZoomIn, ZoomBox, Cursor, Copy };
-    static constexpr int kToolCount = 8;
+    enum class Tool {
+        Record,
+        Tracking,
+        ScrollMode,
+        ZoomMode,
+        ZoomOut,
+        ZoomIn,
+        ZoomBox,
+        Fit,
+        Reset,
+        Lanes,
+        Cursor,
+        Copy,
+        SaveData,
+        SavePicture,
+    };
+    static constexpr int kToolCount = 14;
     static constexpr int kIconSize = 16;
 
     explicit PlotToolBar(QWidget *parent = nullptr);

@@ -1,17 +1,25 @@
-// Ticker for a time axis in days.
+// Ticker for a time axis in chart time.
 #include "platform/TimeOfDayTicker.h"
 
 #include "platform/PlotTime.h"
 
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString kWidestLabel = QStringLiteral("00:00:00");
+// A range so wide for its step that it would need more ticks than this gets none.
+constexpr qint64 kMaxTicks = 10000;
 
 } // namespace
 
-TimeOfDayTicker::TimeOfDayTicker(QCPAxis *axis) : m_axis(axis) {}
+TimeOfDayTicker::TimeOfDayTicker(QCPAxis *axis, std::shared_ptr<const PlotTimeline> timeline)
+    : m_axis(axis), m_timeline(std::move(timeline))
+{
+}
 
 double TimeOfDayTicker::MinLabelPitch() const
 {
@@ -39,7 +47,36 @@ int TimeOfDayTicker::getSubTickCount(double tickStep)
     return TimeSubTickCount(tickStep);
 }
 
+QVector<double> TimeOfDayTicker::createTickVector(double tickStep, const QCPRange &range)
+{
+    QVector<double> ticks;
+    const qint64 stepMs = std::max<qint64>(1, ScaleMsFromDays(tickStep));
+    // one tick beyond each end, as the base class makes, for the sub-ticks next to the ends
+    const QList<PlotTimeline::Span> spans =
+        m_timeline->LocalSpans(range.lower - tickStep, range.upper + tickStep);
+    bool any = false;
+    qint64 last = 0;
+    for (const PlotTimeline::Span &span : spans) {
+        const qint64 localFrom = span.fromMs + span.localMinusChartMs;
+        const qint64 localTo = span.toMs + span.localMinusChartMs;
+        if ((localTo - localFrom) / stepMs > kMaxTicks)
+            return QVector<double>();
+        // the first multiple of the step at or after localFrom
+        const qint64 below = localFrom >= 0 ? localFrom / stepMs : -((-localFrom) / stepMs);
+        qint64 local = below * stepMs < localFrom ? (below + 1) * stepMs : below * stepMs;
+        for (; local < localTo; local += stepMs) {
+            const qint64 chart = local - span.localMinusChartMs;
+            if (any && chart - last < stepMs)
+                continue;
+            ticks.append(DaysFromScaleMs(chart));
+            last = chart;
+            any = true;
+        }
+    }
+    return ticks;
+}
+
 QString TimeOfDayTicker::getTickLabel(double tick, const QLocale &, QChar, int)
 {
-    return TimeOfDayText(tick);
+    return TimeOfDayText(m_timeline->LocalDaysAt(tick));
 }

@@ -1,18 +1,28 @@
 // Strip chart.
 #include "platform/iPlot.h"
 
+#include "platform/PlotAlarmBanner.h"
 #include "platform/PlotBackground.h"
+#include "platform/PlotLanes.h"
 #include "platform/PlotTime.h"
 #include "platform/PlotToolBar.h"
-#include "platform/TimeOfDayTicker.h"
+#include "platform/PlotTrace.h"
+#include "platform/PlotWidget.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,35 +33,13 @@ const QColor kBackgroundEdge(0, 0, 111);
 // The gradient is drawn once at this size and stretched to the chart, which keeps its shape.
 constexpr QSize kBackgroundImageSize(256, 256);
 
-const QColor kAxisColor(220, 220, 230);
-const QColor kSubTickColor(170, 170, 190);
-const QColor kLabelColor(Qt::white);
-const QColor kGridColor(150, 150, 180);
-const QColor kSubGridColor(110, 110, 150);
-
-// Legend at the top left: the newest points come in at the right edge.
-const QColor kLegendBackground(0, 0, 0, 90);
-const QColor kLegendBorder(255, 255, 255, 80);
-constexpr QSize kLegendIconSize(20, 10);
-const QMargins kLegendMargins(5, 2, 5, 2);
-const QMargins kLegendInset(6, 6, 6, 6);   // from the corner of the plotting area
-constexpr Qt::Alignment kLegendAlignment = Qt::AlignTop | Qt::AlignLeft;
+const QColor kLegendText(Qt::white);
+const QColor kLegendDimmedText(255, 255, 255, 110);
 
 const QColor kZoomBoxPen(255, 255, 255, 200);
 const QColor kZoomBoxFill(255, 255, 255, 40);
 
-void StyleAxis(QCPAxis *axis)
-{
-    axis->setBasePen(QPen(kAxisColor, 1));
-    axis->setTickPen(QPen(kAxisColor, 1));
-    axis->setSubTickPen(QPen(kSubTickColor, 1));
-    axis->setTickLabelColor(kLabelColor);
-    axis->grid()->setVisible(true);
-    axis->grid()->setPen(QPen(kGridColor, 1, Qt::DotLine));
-    axis->grid()->setZeroLinePen(QPen(kGridColor, 1, Qt::DotLine));
-    axis->grid()->setSubGridVisible(false);
-    axis->grid()->setSubGridPen(QPen(kSubGridColor, 1, Qt::DotLine));
-}
+constexpr int kShared = PlotLanes::kShared;
 
 } // namespace
 
@@ -59,8 +47,12 @@ TiPlot::TiPlot(QWidget *parent)
     : QWidget(parent),
       m_layout(new QVBoxLayout(this)),
       m_toolBar(new PlotToolBar(this)),
-      m_plot(new QCustomPlot(this)),
-      m_cursor(m_plot)
+      m_plot(new PlotWidget(this)),
+      m_timeline(std::make_shared<PlotTimeline>()),
+      m_lanes(std::make_unique<PlotLanes>(m_plot, m_timeline)),
+      m_cursor(m_plot),
+      m_overlay(new PlotOverlay(m_plot, [this] { return m_lanes->ShownRects(); })),
+      m_alarm(new PlotAlarmBanner(m_plot))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -72,47 +64,28 @@ TiPlot::TiPlot(QWidget *parent)
         QPixmap::fromImage(RectangleOutGradient(kBackgroundImageSize, kBackgroundCentre,
                                                 kBackgroundEdge)),
         true, Qt::IgnoreAspectRatio);
-    SetupAxes();
-    SetupLegend();
+
+    QCPAxis *time = m_lanes->TimeAxis(kShared);
+    QCPAxis *value = m_lanes->ValueAxis(kShared);
+    time->setRange(m_time.min, m_time.min + m_time.span);
+    value->setRange(m_value.min, m_value.min + m_value.span);
+    connect(time, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &TiPlot::TimeAxisChanged);
+    connect(value, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &range) { ValueAxisChanged(kShared, range); });
+
     SetupToolBar();
     ApplyMouseActions();
+    m_plot->installEventFilter(this);
+    connect(m_plot, &QCustomPlot::afterLayout, this, &TiPlot::PlaceAlarmBanner);
+    connect(m_alarm, &PlotAlarmBanner::Acknowledged, this, &TiPlot::AlarmAcknowledged);
 
     m_replotTimer.setSingleShot(true);
     m_replotTimer.setInterval(kReplotDelayMs);
     connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] { m_plot->replot(); });
 }
 
-void TiPlot::SetupAxes()
-{
-    QCPAxis *timeAxis = m_plot->xAxis;
-    QCPAxis *valueAxis = m_plot->yAxis;
-    timeAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker(timeAxis)));
-    StyleAxis(timeAxis);
-    StyleAxis(valueAxis);
-    timeAxis->setRange(m_time.min, m_time.min + m_time.span);
-    valueAxis->setRange(m_value.min, m_value.min + m_value.span);
-    connect(timeAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            &TiPlot::TimeAxisChanged);
-    connect(valueAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            &TiPlot::ValueAxisChanged);
-}
-
-// Chart objects are not selectable and open no editors; the legend only names the traces.
-void TiPlot::SetupLegend()
-{
-    QCPLegend *legend = m_plot->legend;
-    legend->setVisible(true);
-    legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
-    legend->setTextColor(kLabelColor);
-    legend->setBrush(QBrush(kLegendBackground));
-    legend->setBorderPen(QPen(kLegendBorder, 1));
-    legend->setIconSize(kLegendIconSize);
-    legend->setMargins(kLegendMargins);
-    legend->setRowSpacing(0);
-    legend->setSelectableParts(QCPLegend::spNone);
-    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, kLegendAlignment);
-    m_plot->axisRect()->insetLayout()->setMargins(kLegendInset);
-}
+TiPlot::~TiPlot() = default;
 
 void TiPlot::SetupToolBar()
 {
@@ -142,6 +115,14 @@ void TiPlot::SetupToolBar()
     connect(this, &TiPlot::ZoomBoxActiveChanged, zoomBox, &QAction::setChecked);
     m_plot->selectionRect()->setPen(QPen(kZoomBoxPen, 1, Qt::DashLine));
     m_plot->selectionRect()->setBrush(QBrush(kZoomBoxFill));
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect &rect, QMouseEvent *) { ZoomBoxAccepted(rect); });
+
+    connect(m_toolBar->Action(Tool::Fit), &QAction::triggered, this, &TiPlot::Fit);
+    connect(m_toolBar->Action(Tool::Reset), &QAction::triggered, this, &TiPlot::Reset);
+    QAction *lanes = m_toolBar->Action(Tool::Lanes);
+    connect(lanes, &QAction::toggled, this, &TiPlot::SetLanesShown);
+    connect(this, &TiPlot::LanesShownChanged, lanes, &QAction::setChecked);
 
     QAction *cursor = m_toolBar->Action(Tool::Cursor);
     connect(cursor, &QAction::toggled, this, &TiPlot::SetCursorVisible);
@@ -154,43 +135,75 @@ void TiPlot::SetupToolBar()
     connect(m_plot, &QCustomPlot::mouseRelease, this, &TiPlot::MouseReleased);
 }
 
-// The wheel zooms both axes about the mouse in either mode; the chart's own range drag serves
-// the scroll mode, and a drag in zoom mode is ours (MouseMoved). The zoom box takes the drag
-// from both while it is on.
+// The wheel zooms about the mouse in either mode; the chart's own range drag serves the scroll
+// mode, and a drag in zoom mode is ours (MouseMoved). The zoom box takes the drag from both
+// while it is on, and is ours too (ZoomBoxAccepted), so that it works across lanes.
 void TiPlot::ApplyMouseActions()
 {
     QCP::Interactions interactions = QCP::iRangeZoom;
     if (m_axesMode == AxesMode::Scroll)
         interactions |= QCP::iRangeDrag;
     m_plot->setInteractions(interactions);
-    m_plot->setSelectionRectMode(m_zoomBoxActive ? QCP::srmZoom : QCP::srmNone);
-    // The chart connects its zoom to the box's signal when the mode is set; ours must come
-    // after it, since turning the mode off disconnects the zoom before it would run.
-    QCPSelectionRect *box = m_plot->selectionRect();
-    disconnect(box, &QCPSelectionRect::accepted, this, &TiPlot::ZoomBoxDone);
-    if (m_zoomBoxActive)
-        connect(box, &QCPSelectionRect::accepted, this, &TiPlot::ZoomBoxDone);
+    m_plot->setSelectionRectMode(m_zoomBoxActive ? QCP::srmCustom : QCP::srmNone);
 }
 
-void TiPlot::ZoomBoxDone()
+// A box pressed outside the plotting area zooms nothing and leaves the box on.
+void TiPlot::ZoomBoxAccepted(const QRect &rect)
 {
+    const int pressed = m_lanes->LaneAt(rect.topLeft());
+    if (pressed == PlotLanes::kNone) {
+        m_plot->replot(QCustomPlot::rpQueuedReplot);   // the box goes
+        return;
+    }
+    const QRectF box = QRectF(rect).normalized();
+    const QCPAxis *time = m_lanes->TimeAxis(pressed);
+    const double left = time->pixelToCoord(box.left());
+    const double right = time->pixelToCoord(box.right());
+    SetTimeWindow(AxisWindow{std::min(left, right), std::abs(right - left)});
+    for (const int lane : m_lanes->ShownLanes()) {
+        const QRect area = m_lanes->Rect(lane)->rect();
+        const double top = std::max<double>(box.top(), area.top());
+        const double bottom = std::min<double>(box.bottom(), area.bottom());
+        if (bottom - top < kZoomBoxMinPx)
+            continue;
+        const QCPAxis *value = m_lanes->ValueAxis(lane);
+        const double low = value->pixelToCoord(bottom);
+        const double high = value->pixelToCoord(top);
+        SetValueRange(lane, AxisWindow{std::min(low, high), std::abs(high - low)});
+    }
+    UserChangedView();
     SetZoomBoxActive(false);
 }
 
 TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
                                   const QColor &color)
 {
-    QCPGraph *graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
-    graph->setName(titleText);
-    graph->setPen(QPen(color, kTraceWidth));
-    graph->setLineStyle(QCPGraph::lsLine);
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
-    graph->setAdaptiveSampling(true);
+    const int index = ChannelCount();
+    m_lanes->AddLane(titleText, color);
+    m_laneState.append(Lane{});
+    QCPAxis *laneTime = m_lanes->TimeAxis(index);
+    QCPAxis *laneValue = m_lanes->ValueAxis(index);
+    laneTime->setRange(m_time.min, m_time.min + m_time.span);
+    laneValue->setRange(0, kValueSpan);
+    connect(laneTime, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &TiPlot::TimeAxisChanged);
+    connect(laneValue, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this, index](const QCPRange &range) { ValueAxisChanged(index, range); });
 
-    auto *channel = new TiPlotChannel(graph, name, titleText, color, this);
-    connect(channel, &TiPlotChannel::PointAdded, this, &TiPlot::PointAdded);
+    const int lane = m_lanes->LaneOfChannel(index);
+    auto *trace = new PlotTrace(m_lanes->TimeAxis(lane), m_lanes->ValueAxis(lane));
+    trace->SetAxes(m_lanes->TimeAxis(lane), m_lanes->ValueAxis(lane));
+    trace->setName(titleText);
+    trace->setPen(QPen(color, kTraceWidth));
+
+    auto *channel =
+        new TiPlotChannel(trace, name, titleText, color, [this] { return NowChartTime(); }, this);
+    connect(channel, &TiPlotChannel::PointAdded, this,
+            [this, index](double x, double y) { PointAdded(index, x, y); });
+    connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::ScheduleReplot);
     connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::ChannelCleared);
     m_channels.append(channel);
+    StyleLegendEntry(index);
     ScheduleReplot();
     return channel;
 }
@@ -225,6 +238,98 @@ double TiPlot::YSpan() const
     return m_value.span;
 }
 
+bool TiPlot::LanesShown() const
+{
+    return m_lanes->LanesShown();
+}
+
+// The replot lays the rects out at once, so that the cursor reads them where they are now.
+void TiPlot::SetLanesShown(bool shown)
+{
+    if (shown == LanesShown())
+        return;
+    m_dragZoom.active = false;
+    m_lanes->SetLanesShown(shown);
+    SetTimeAxes(m_lanes->TimeAxes());
+    for (int i = 0; i < ChannelCount(); ++i)
+        m_channels.at(i)->Trace()->SetAxes(TimeAxisOf(i), ValueAxisOf(i));
+    m_plot->replot();
+    if (CursorVisible())
+        MoveCursor(m_cursorPixel);
+    emit LanesShownChanged(shown);
+}
+
+void TiPlot::SetChannelRange(int channel, double min, double max)
+{
+    if (!GetChannel(channel) || !std::isfinite(min) || !std::isfinite(max) || !(min < max))
+        return;
+    m_laneState[channel].initial = AxisWindow{min, max - min};
+    SetValueRange(channel, InitialRangeInView(channel));
+    ScheduleReplot();
+}
+
+AxisWindow TiPlot::ChannelRange(int channel) const
+{
+    return GetChannel(channel) ? m_laneState.at(channel).range : AxisWindow{0, 0};
+}
+
+bool TiPlot::ChannelEnabled(int channel) const
+{
+    return GetChannel(channel) && m_laneState.at(channel).enabled;
+}
+
+void TiPlot::SetChannelEnabled(int channel, bool enabled)
+{
+    if (!GetChannel(channel) || m_laneState.at(channel).enabled == enabled)
+        return;
+    m_laneState[channel].enabled = enabled;
+    StyleLegendEntry(channel);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::StyleLegendEntry(int channel)
+{
+    PlotTrace *trace = m_channels.at(channel)->Trace();
+    QCPPlottableLegendItem *item = m_lanes->Legend()->itemWithPlottable(trace);
+    if (!item)
+        return;
+    const bool enabled = m_laneState.at(channel).enabled;
+    QFont font = m_lanes->Legend()->font();
+    font.setStrikeOut(!enabled);
+    item->setFont(font);
+    item->setTextColor(enabled ? kLegendText : kLegendDimmedText);
+    trace->SetLegendDimmed(!enabled);
+}
+
+QString TiPlot::ToolTipAt(const QPointF &pixel) const
+{
+    for (int i = 0; i < ChannelCount(); ++i) {
+        const TiPlotChannel *channel = m_channels.at(i);
+        const QCPPlottableLegendItem *item =
+            m_lanes->Legend()->itemWithPlottable(channel->Trace());
+        if (!item || !item->outerRect().contains(pixel.toPoint()))
+            continue;
+        if (m_laneState.at(i).enabled)
+            return channel->TitleText();
+        return tr("%1: Enable is off, no new points are recorded").arg(channel->TitleText());
+    }
+    return QString();
+}
+
+bool TiPlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_plot && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = ToolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, m_plot);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool TiPlot::TrackingEnabled() const
 {
     return m_trackingEnabled;
@@ -256,8 +361,11 @@ void TiPlot::SetAxesMode(AxesMode mode)
 void TiPlot::ZoomAxes(double factor)
 {
     SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
-    SetValueRange(ScaledWindow(m_value, m_value.min + m_value.span / 2, factor));
-    ScheduleReplot();
+    for (const int lane : m_lanes->ShownLanes()) {
+        const AxisWindow range = RangeOf(lane);
+        SetValueRange(lane, ZoomedValueRange(range, range.min + range.span / 2, factor));
+    }
+    UserChangedView();
 }
 
 bool TiPlot::ZoomBoxActive() const
@@ -275,6 +383,49 @@ void TiPlot::SetZoomBoxActive(bool active)
     emit ZoomBoxActiveChanged(active);
 }
 
+void TiPlot::Fit()
+{
+    for (const int lane : m_lanes->ShownLanes()) {
+        double min = 0;
+        double max = 0;
+        if (ValueRangeInView(lane, &min, &max))
+            SetValueRange(lane, FitValueRange(min, max));
+    }
+    UserChangedView();
+}
+
+void TiPlot::Reset()
+{
+    bool any = false;
+    double newest = 0;
+    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
+        const PlotSeries &series = channel->Trace()->Series();
+        if (series.IsEmpty())
+            continue;
+        const double x = series.X(series.Size() - 1);
+        newest = any ? std::max(newest, x) : x;
+        any = true;
+    }
+    SetTimeWindow(AxisWindow{any ? newest - kTimeSpan : m_time.min, kTimeSpan});
+    SetValueRange(kShared, InitialRangeInView(kShared));
+    for (int i = 0; i < ChannelCount(); ++i)
+        SetValueRange(i, InitialRangeInView(i));
+    SetTrackingEnabled(true);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+TiPlot::ViewState TiPlot::View() const
+{
+    return ViewState{LanesShown(), m_axesMode, CursorVisible()};
+}
+
+void TiPlot::SetView(const ViewState &view)
+{
+    SetLanesShown(view.lanes);
+    SetAxesMode(view.axesMode);
+    SetCursorVisible(view.cursor);
+}
+
 bool TiPlot::CursorVisible() const
 {
     return m_cursor.IsVisible();
@@ -287,7 +438,7 @@ void TiPlot::SetCursorVisible(bool visible)
     // the mouse is on the tool bar when the button is pressed: read at the middle until it
     // comes over the chart
     if (visible)
-        MoveCursor(m_plot->axisRect()->rect().center());
+        MoveCursor(m_lanes->ShownRects().first()->rect().center());
     m_plot->setMouseTracking(visible);
     m_cursor.SetVisible(visible);
     emit CursorVisibleChanged(visible);
@@ -303,22 +454,81 @@ PlotReading TiPlot::CursorReading(const QPointF &pixel) const
     PlotReading reading;
     double nearest = std::numeric_limits<double>::infinity();
     for (int i = 0; i < m_channels.size(); ++i) {
-        const QCPGraph *graph = m_channels.at(i)->Graph();
+        const PlotTrace *trace = m_channels.at(i)->Trace();
         double distance = 0;
-        const int index = NearestPointIndex(*graph, pixel, &distance);
+        const qsizetype index = NearestPointIndex(*trace, pixel, &distance);
         if (index >= 0 && distance < nearest) {
             nearest = distance;
-            const QCPGraphData &point = *graph->data()->at(index);
-            reading = PlotReading{i, point.key, point.value};
+            const PlotPoint &point = trace->Series().Point(index);
+            reading = PlotReading{i, point.x, point.y};
         }
     }
     return reading;
 }
 
-QString TiPlot::CursorText(const QString &titleText, double x, double y)
+QString TiPlot::CursorText(const QString &titleText, double x, double y) const
 {
-    return QStringLiteral("%1  %2  %3")
-        .arg(titleText, TimeOfDayText(x), QString::number(y, 'g', 10));
+    return QStringLiteral("%1  %2  %3").arg(titleText, TimeText(x), QString::number(y, 'g', 10));
+}
+
+bool TiPlot::Simulated() const
+{
+    return m_overlay->Simulated();
+}
+
+void TiPlot::SetSimulated(bool simulated)
+{
+    if (simulated == m_overlay->Simulated())
+        return;
+    m_overlay->SetSimulated(simulated);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::AddMarker(const QString &label)
+{
+    m_overlay->AddMarker(PlotMarker{NowChartTime(), label});
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::ClearMarkers()
+{
+    m_overlay->ClearMarkers();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QList<PlotMarker> TiPlot::Markers() const
+{
+    return m_overlay->Markers();
+}
+
+void TiPlot::ShowAlarm(const QString &text)
+{
+    m_alarm->SetText(text);
+    PlaceAlarmBanner();
+    m_alarm->show();
+    m_alarm->raise();
+}
+
+void TiPlot::HideAlarm()
+{
+    m_alarm->hide();
+}
+
+bool TiPlot::AlarmShown() const
+{
+    return !m_alarm->isHidden();
+}
+
+QString TiPlot::AlarmText() const
+{
+    return m_alarm->Text();
+}
+
+// Across the top of the highest rect shown; placed again after each layout of the chart.
+void TiPlot::PlaceAlarmBanner()
+{
+    const QRect top = m_lanes->ShownRects().first()->rect();
+    m_alarm->setGeometry(top.left(), top.top(), top.width(), m_alarm->sizeHint().height());
 }
 
 void TiPlot::CopyToClipboard() const
@@ -326,9 +536,42 @@ void TiPlot::CopyToClipboard() const
     QGuiApplication::clipboard()->setPixmap(m_plot->toPixmap());
 }
 
-AxisWindow TiPlot::ScaledWindow(AxisWindow window, double anchor, double factor)
+// QCustomPlot renders the picture; it is written through a QSaveFile, so that a failed write
+// leaves an existing file whole and says why. QCustomPlot writes a PDF only to a file of its
+// own choosing, a temporary one here.
+bool TiPlot::SavePicture(const QString &path, QString *error) const
 {
-    return AxisWindow{anchor - (anchor - window.min) * factor, window.span * factor};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf")) {
+        *error = tr("%1: not a picture type the chart writes; use .png or .pdf").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray bytes;
+    if (suffix == QLatin1String("png")) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_plot->toPixmap(0, 0, kPictureScale).save(&buffer, "PNG")) {
+            *error = tr("Cannot make a PNG picture of the chart");
+            return false;
+        }
+    } else {
+        QTemporaryFile pdf;
+        if (!pdf.open() || !m_plot->savePdf(pdf.fileName())) {
+            *error = tr("Cannot make a PDF picture of the chart: %1").arg(pdf.errorString());
+            return false;
+        }
+        bytes = pdf.readAll();
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = tr("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 QCustomPlot *TiPlot::Plot() const
@@ -341,34 +584,67 @@ PlotToolBar *TiPlot::ToolBar() const
     return m_toolBar;
 }
 
-double TiPlot::NowDays()
+QCPAxis *TiPlot::TimeAxisOf(int channel) const
 {
-    return ::NowDays();
+    return GetChannel(channel) ? m_lanes->TimeAxis(m_lanes->LaneOfChannel(channel)) : nullptr;
 }
 
-double TiPlot::DaysFromDateTime(const QDateTime &local)
+QCPAxis *TiPlot::ValueAxisOf(int channel) const
 {
-    return ::DaysFromDateTime(local);
+    return GetChannel(channel) ? m_lanes->ValueAxis(m_lanes->LaneOfChannel(channel)) : nullptr;
 }
 
-QString TiPlot::TimeOfDayText(double days)
+PlotAlarmBanner *TiPlot::AlarmBanner() const
 {
-    return ::TimeOfDayText(days);
+    return m_alarm;
+}
+
+void TiPlot::SetClock(const PlotClock &clock)
+{
+    m_clock = clock;
+}
+
+// Labels made before are made again at the next replot.
+void TiPlot::SetTimeZone(const QTimeZone &zone)
+{
+    m_timeline->SetZone(zone);
+    ScheduleReplot();
+}
+
+double TiPlot::NowChartTime()
+{
+    return m_timeline->Stamp(m_clock.wallMs(), m_clock.monotonicMs());
+}
+
+qint64 TiPlot::EpochMsAt(double chartTime) const
+{
+    return m_timeline->EpochMsAt(chartTime);
+}
+
+int TiPlot::UtcOffsetSecondsAt(qint64 epochMs) const
+{
+    return m_timeline->UtcOffsetSecondsAt(epochMs);
+}
+
+QString TiPlot::TimeText(double x) const
+{
+    return TimeOfDayText(m_timeline->LocalDaysAt(x));
 }
 
 void TiPlot::MousePressed(QMouseEvent *event)
 {
     const QPointF pixel = event->position();
+    const int lane = m_lanes->LaneAt(pixel);
     m_dragZoom.active = m_axesMode == AxesMode::Zoom && !m_zoomBoxActive
-                        && event->button() == Qt::LeftButton
-                        && m_plot->axisRect()->rect().contains(pixel.toPoint());
+                        && event->button() == Qt::LeftButton && lane != PlotLanes::kNone;
     if (!m_dragZoom.active)
         return;
+    m_dragZoom.lane = lane;
     m_dragZoom.pressPx = pixel;
     m_dragZoom.time = m_time;
-    m_dragZoom.value = m_value;
-    m_dragZoom.timeAnchor = m_plot->xAxis->pixelToCoord(pixel.x());
-    m_dragZoom.valueAnchor = m_plot->yAxis->pixelToCoord(pixel.y());
+    m_dragZoom.value = RangeOf(lane);
+    m_dragZoom.timeAnchor = m_lanes->TimeAxis(lane)->pixelToCoord(pixel.x());
+    m_dragZoom.valueAnchor = m_lanes->ValueAxis(lane)->pixelToCoord(pixel.y());
 }
 
 void TiPlot::MouseMoved(QMouseEvent *event)
@@ -378,9 +654,10 @@ void TiPlot::MouseMoved(QMouseEvent *event)
         // from the window at the press, so going back to the press point undoes the zoom
         SetTimeWindow(ScaledWindow(m_dragZoom.time, m_dragZoom.timeAnchor,
                                    std::exp2(-drag.x() / kDragPxPerDoubling)));
-        SetValueRange(ScaledWindow(m_dragZoom.value, m_dragZoom.valueAnchor,
-                                   std::exp2(drag.y() / kDragPxPerDoubling)));
-        ScheduleReplot();
+        SetValueRange(m_dragZoom.lane,
+                      ZoomedValueRange(m_dragZoom.value, m_dragZoom.valueAnchor,
+                                       std::exp2(drag.y() / kDragPxPerDoubling)));
+        UserChangedView();
     }
     if (m_cursor.IsVisible())
         MoveCursor(event->position());
@@ -398,11 +675,12 @@ void TiPlot::MoveCursor(const QPointF &pixel)
     const PlotReading reading = CursorReading(pixel);
     const TiPlotChannel *channel = GetChannel(reading.channel);
     if (!channel) {
-        m_cursor.SetReading(reading, QString(), QColor());
+        m_cursor.SetReading(reading, QString(), QColor(), nullptr, nullptr);
         return;
     }
     m_cursor.SetReading(reading, CursorText(channel->TitleText(), reading.x, reading.y),
-                        channel->Color());
+                        channel->Color(), channel->Trace()->keyAxis(),
+                        channel->Trace()->valueAxis());
 }
 
 // The point the cursor read may be gone.
@@ -413,20 +691,55 @@ void TiPlot::ChannelCleared()
     ScheduleReplot();
 }
 
-void TiPlot::PointAdded(double x, double y)
+void TiPlot::PointAdded(int channel, double x, double y)
 {
     // the first point ever, even one added while paused, uses up the first-point rule
     const bool first = !m_anyPointAdded;
     m_anyPointAdded = true;
     if (m_trackingEnabled) {
         SetTimeWindow(TrackTimeWindow(m_time, x, first));
-        SetValueRange(TrackValueRange(m_value, y));
+        SetValueRange(kShared, TrackValueRange(m_value, y));
+        SetValueRange(channel, TrackValueRange(m_laneState.at(channel).range, y));
     }
     ScheduleReplot();
 }
 
+void TiPlot::UserChangedView()
+{
+    SetTrackingEnabled(false);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+AxisWindow TiPlot::InitialRangeInView(int lane) const
+{
+    const AxisWindow initial =
+        lane == kShared ? AxisWindow{0, kValueSpan} : m_laneState.at(lane).initial;
+    double min = 0;
+    double max = 0;
+    return ValueRangeInView(lane, &min, &max) ? GrownValueRange(initial, min, max) : initial;
+}
+
+bool TiPlot::ValueRangeInView(int lane, double *min, double *max) const
+{
+    bool any = false;
+    for (int i = 0; i < ChannelCount(); ++i) {
+        if (lane != kShared && lane != i)
+            continue;
+        double low = 0;
+        double high = 0;
+        if (!m_channels.at(i)->Trace()->Series().ValueRange(m_time.min, m_time.min + m_time.span,
+                                                             &low, &high))
+            continue;
+        *min = any ? std::min(*min, low) : low;
+        *max = any ? std::max(*max, high) : high;
+        any = true;
+    }
+    return any;
+}
+
 // The members hold the ranges as set, not as read back from the axes: QCPRange keeps the upper
-// end, and XMin + XSpan recomputed from it would drift by rounding.
+// end, and XMin + XSpan recomputed from it would drift by rounding. Time axes not shown catch
+// up when they are: a point that scrolls the window sets only the axes in view.
 void TiPlot::SetTimeWindow(AxisWindow window)
 {
     if (window.min == m_time.min && window.span == m_time.span)
@@ -434,34 +747,72 @@ void TiPlot::SetTimeWindow(AxisWindow window)
     if (!QCPRange::validRange(window.min, window.min + window.span))
         return;
     m_time = window;
-    m_plot->xAxis->setRange(m_time.min, m_time.min + m_time.span);
+    SetTimeAxes(m_lanes->ShownTimeAxes());
 }
 
-void TiPlot::SetValueRange(AxisWindow range)
+void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes)
 {
-    if (range.min == m_value.min && range.span == m_value.span)
+    m_settingTime = true;
+    for (QCPAxis *axis : axes)
+        axis->setRange(m_time.min, m_time.min + m_time.span);
+    m_settingTime = false;
+}
+
+AxisWindow &TiPlot::RangeOf(int lane)
+{
+    return lane == kShared ? m_value : m_laneState[lane].range;
+}
+
+const AxisWindow &TiPlot::RangeOf(int lane) const
+{
+    return lane == kShared ? m_value : m_laneState.at(lane).range;
+}
+
+void TiPlot::SetValueRange(int lane, AxisWindow range)
+{
+    AxisWindow &current = RangeOf(lane);
+    if (range.min == current.min && range.span == current.span)
         return;
     if (!QCPRange::validRange(range.min, range.min + range.span))
         return;
-    m_value = range;
-    m_plot->yAxis->setRange(m_value.min, m_value.min + m_value.span);
+    current = range;
+    m_lanes->ValueAxis(lane)->setRange(range.min, range.min + range.span);
 }
 
-// A range set from outside (a zoom or a drag) becomes the window tracking works from.
+// A range set from outside (the mouse, or the program on Plot()'s axes) becomes the window
+// tracking works from, on every time axis. The mouse's pauses tracking.
 void TiPlot::TimeAxisChanged(const QCPRange &range)
 {
+    if (m_settingTime)
+        return;
     if (range.lower == m_time.min && range.upper == m_time.min + m_time.span)
         return;
     m_time = AxisWindow{range.lower, range.size()};
-    ScheduleReplot();
+    m_settingTime = true;
+    for (QCPAxis *axis : m_lanes->TimeAxes())
+        axis->setRange(range);
+    m_settingTime = false;
+    if (m_plot->InUserInput())
+        UserChangedView();
+    else
+        ScheduleReplot();
 }
 
-void TiPlot::ValueAxisChanged(const QCPRange &range)
+// A zoom out by the wheel keeps a range that did not reach below zero from going there.
+void TiPlot::ValueAxisChanged(int lane, const QCPRange &range)
 {
-    if (range.lower == m_value.min && range.upper == m_value.min + m_value.span)
+    AxisWindow &current = RangeOf(lane);
+    if (range.lower == current.min && range.upper == current.min + current.span)
         return;
-    m_value = AxisWindow{range.lower, range.size()};
-    ScheduleReplot();
+    const AxisWindow before = current;
+    current = AxisWindow{range.lower, range.size()};
+    if (!m_plot->InUserInput()) {
+        ScheduleReplot();
+        return;
+    }
+    UserChangedView();
+    if (range.size() > before.span && before.min >= 0 && range.lower < 0)
+        SetValueRange(lane, AxisWindow{0, range.size()});
 }
 
 void TiPlot::ScheduleReplot()

@@ -1,15 +1,19 @@
 // One trace of the strip chart.
 #include "platform/iPlotChannel.h"
 
-#include "platform/PlotTime.h"
+#include "platform/PlotTrace.h"
 
-#include <qcustomplot.h>
-
+#include <cmath>
 #include <limits>
 
-TiPlotChannel::TiPlotChannel(QCPGraph *graph, const QString &name, const QString &titleText,
-                             const QColor &color, QObject *parent)
-    : QObject(parent), m_graph(graph), m_name(name), m_titleText(titleText), m_color(color)
+TiPlotChannel::TiPlotChannel(PlotTrace *trace, const QString &name, const QString &titleText,
+                             const QColor &color, std::function<double()> now, QObject *parent)
+    : QObject(parent),
+      m_trace(trace),
+      m_name(name),
+      m_titleText(titleText),
+      m_color(color),
+      m_now(std::move(now))
 {
 }
 
@@ -28,45 +32,53 @@ QColor TiPlotChannel::Color() const
     return m_color;
 }
 
-QCPGraph *TiPlotChannel::Graph() const
+PlotTrace *TiPlotChannel::Trace() const
 {
-    return m_graph;
+    return m_trace;
 }
 
 void TiPlotChannel::AddYNow(double value)
 {
-    AddXY(NowDays(), value);
+    AddXY(m_now(), value);
 }
 
 void TiPlotChannel::AddXY(double x, double y)
 {
-    m_graph->addData(x, y);
-    emit PointAdded(x, y);
+    if (!m_trace->Series().Append(x, y))
+        return;
+    if (std::isnan(y))
+        emit BreakAdded();
+    else
+        emit PointAdded(x, y);
+}
+
+void TiPlotChannel::AddBreak()
+{
+    if (m_trace->Series().AppendBreak())
+        emit BreakAdded();
 }
 
 void TiPlotChannel::Clear()
 {
-    m_graph->data()->clear();
-    // clear() keeps the capacity, which after a day of recording is hundreds of megabytes
-    m_graph->data()->squeeze(true, true);
+    m_trace->Series().Clear();
     emit Cleared();
 }
 
 int TiPlotChannel::Count() const
 {
-    return m_graph->data()->size();
+    return int(m_trace->Series().Size());
 }
 
 double TiPlotChannel::X(int index) const
 {
     if (index < 0 || index >= Count())
         return std::numeric_limits<double>::quiet_NaN();
-    return m_graph->data()->at(index)->key;
+    return m_trace->Series().X(index);
 }
 
 double TiPlotChannel::Y(int index) const
 {
     if (index < 0 || index >= Count())
         return std::numeric_limits<double>::quiet_NaN();
-    return m_graph->data()->at(index)->value;
+    return m_trace->Series().Y(index);
 }

@@ -1,47 +1,60 @@
-// One trace of the strip chart: (time, value) points kept in the chart's graph, in time order.
+// One trace of the strip chart: (time, value) points kept in the order they are added, drawn by
+// the chart's PlotTrace.
 #pragma once
 
 #include <QColor>
 #include <QObject>
 #include <QString>
 
-class QCPGraph;
+#include <functional>
+
+class PlotTrace;
 
 class TiPlotChannel : public QObject
 {
     Q_OBJECT
 
 public:
-    // graph is owned by its QCustomPlot and must outlive the channel; TiPlot sees to that.
-    TiPlotChannel(QCPGraph *graph, const QString &name, const QString &titleText,
-                  const QColor &color, QObject *parent = nullptr);
+    // trace is owned by its QCustomPlot and must outlive the channel; TiPlot sees to that.
+    // now gives the chart time of the present moment, which AddYNow stamps.
+    TiPlotChannel(PlotTrace *trace, const QString &name, const QString &titleText,
+                  const QColor &color, std::function<double()> now, QObject *parent = nullptr);
 
     QString Name() const;
     QString TitleText() const;   // the legend text
     QColor Color() const;
-    QCPGraph *Graph() const;
+    PlotTrace *Trace() const;
 
-    // Adds (present local date and time in days since 1899-12-30, value).
+    // Adds (present chart time, value): the chart's clock never runs back, so these points come
+    // in time order whatever the wall clock does.
     void AddYNow(double value);
-    // Adds (x days, y). Points are kept sorted by time: a point after the last one is appended,
-    // an earlier one (the clock set back) is inserted in its place, which costs a move of the
-    // later points.
+    // Adds (x days, y) after the points already there, whatever its time: points are kept in
+    // the order they are added and never re-sorted. A time that is not finite is not kept; a
+    // value that is NaN adds a break at x (see AddBreak).
     void AddXY(double x, double y);
+    // Ends the trace at its last point: the next point starts a new piece, and no line joins
+    // the two (a device that was away for a while). Stored as a point at the last point's time
+    // with the value NaN. Nothing happens without points or right after a break.
+    void AddBreak();
     // Removes every point and gives their memory back; the axes keep their ranges.
     void Clear();
 
+    // Points in the order added, breaks included: Y(index) is NaN at a break. Reading a point
+    // costs a few instructions whatever the count. Time and value are NaN outside
+    // 0 <= index < Count().
     int Count() const;
-    // Time and value of point index, 0 <= index < Count(), in time order; NaN outside.
     double X(int index) const;
     double Y(int index) const;
 
 signals:
     void PointAdded(double x, double y);
+    void BreakAdded();
     void Cleared();
 
 private:
-    QCPGraph *m_graph;
+    PlotTrace *m_trace;
     QString m_name;
     QString m_titleText;
     QColor m_color;
+    std::function<double()> m_now;
 };

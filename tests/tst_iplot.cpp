@@ -1,9 +1,11 @@
-// Strip chart: axis tracking over sequences of points, clearing, time stamps and labels, the
-// label step, the background, and that a burst of points costs one replot, not one per point.
+// Strip chart: axis tracking over sequences of points, clearing, arrival order and breaks, time
+// stamps and labels (also when the clock is set or daylight saving ends), the label step, the
+// background, and that a burst of points costs one replot, not one per point.
 #include "platform/iPlot.h"
 #include "ChartFixture.h"
 #include "platform/PlotBackground.h"
 #include "platform/PlotTime.h"
+#include "platform/PlotTrace.h"
 #include "platform/TimeOfDayTicker.h"
 
 #include <QSignalSpy>
@@ -46,8 +48,12 @@ private slots:
     void pausedFirstPointUsesUpFirstRule();
     void zoomedWindowIsTrackedFrom();
     void clearKeepsAxesAndOtherChannels();
-    void pointsKeptInTimeOrder();
+    void pointsKeptInArrivalOrder();
+    void breakLeavesAGap();
     void addYNowStampsPresentTime();
+    void clockChanges_data();
+    void clockChanges();
+    void timelineBeforeFirstStamp();
     void daysFromDateTime_data();
     void daysFromDateTime();
     void timeOfDayText_data();
@@ -88,16 +94,13 @@ void TestIPlot::channelsDrawAsAdded()
 
     for (int i = 0; i < m_plot->ChannelCount(); ++i) {
         const TiPlotChannel *channel = m_plot->GetChannel(i);
-        const QCPGraph *graph = channel->Graph();
-        QCOMPARE(graph, m_plot->Plot()->graph(i));
-        QCOMPARE(graph->name(), channel->TitleText());   // what a legend shows
-        QCOMPARE(graph->pen().color(), channel->Color());
-        QCOMPARE(graph->pen().width(), 1);
-        QCOMPARE(graph->lineStyle(), QCPGraph::lsLine);
-        QCOMPARE(graph->scatterStyle().shape(), QCPScatterStyle::ssNone);
-        QVERIFY(graph->adaptiveSampling());
-        QCOMPARE(graph->keyAxis(), m_plot->Plot()->xAxis);
-        QCOMPARE(graph->valueAxis(), m_plot->Plot()->yAxis);
+        const QCPAbstractPlottable *trace = channel->Trace();
+        QCOMPARE(trace, m_plot->Plot()->plottable(i));
+        QCOMPARE(trace->name(), channel->TitleText());   // what a legend shows
+        QCOMPARE(trace->pen().color(), channel->Color());
+        QCOMPARE(trace->pen().width(), 1);
+        QCOMPARE(trace->keyAxis(), m_plot->Plot()->xAxis);
+        QCOMPARE(trace->valueAxis(), m_plot->Plot()->yAxis);
     }
 }
 
@@ -243,30 +246,73 @@ void TestIPlot::clearKeepsAxesAndOtherChannels()
     QCOMPARE(m_plot->YSpan(), 1500.0);
 }
 
-void TestIPlot::pointsKeptInTimeOrder()
+void TestIPlot::pointsKeptInArrivalOrder()
 {
-    // the clock set back: earlier points are put in their place, so the trace runs forward
+    // times that go back stay where they came: the trace is drawn in the order of arrival
     TiPlotChannel *c = m_plot->GetChannel(3);
     const QList<QPointF> added{{kT0, 1}, {kT0 + 2 * kMinute, 2}, {kT0 + kMinute, 3},
                                {kT0 - kMinute, 4}, {kT0 + 3 * kMinute, 5}};
     for (const QPointF &p : added)
         c->AddXY(p.x(), p.y());
 
-    const QList<QPointF> expected{{kT0 - kMinute, 4}, {kT0, 1}, {kT0 + kMinute, 3},
-                                  {kT0 + 2 * kMinute, 2}, {kT0 + 3 * kMinute, 5}};
-    QCOMPARE(c->Count(), int(expected.size()));
+    QCOMPARE(c->Count(), int(added.size()));
     for (int i = 0; i < c->Count(); ++i)
-        QCOMPARE(QPointF(c->X(i), c->Y(i)), expected[i]);
+        QCOMPARE(QPointF(c->X(i), c->Y(i)), added[i]);
     QVERIFY(std::isnan(c->X(-1)));
     QVERIFY(std::isnan(c->Y(c->Count())));
+}
+
+void TestIPlot::breakLeavesAGap()
+{
+    m_plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plot));
+    // V at 5 from 1 to 3 minutes, a break, then from 7 to 9 minutes; C the same at 2, unbroken
+    TiPlotChannel *v = m_plot->GetChannel(0);
+    TiPlotChannel *c = m_plot->GetChannel(3);
+    QSignalSpy breaks(v, &TiPlotChannel::BreakAdded);
+    v->AddXY(kT0 + kMinute, 5);
+    v->AddXY(kT0 + 3 * kMinute, 5);
+    v->AddBreak();
+    v->AddBreak();   // nothing more to end
+    v->AddXY(kT0 + 7 * kMinute, 5);
+    v->AddXY(kT0 + 9 * kMinute, 5);
+    for (const double minute : {1, 3, 7, 9})
+        c->AddXY(kT0 + minute * kMinute, 2);
+
+    QCOMPARE(breaks.count(), 1);
+    QCOMPARE(v->Count(), 5);
+    QCOMPARE(v->X(2), kT0 + 3 * kMinute);   // at the last point's time
+    QVERIFY(std::isnan(v->Y(2)));
+
+    m_plot->Plot()->replot();
+    const QImage image = m_plot->Plot()->toPixmap().toImage();
+    // whether a pixel of the trace's colour lies within a pixel of the line at this time
+    const auto drawnAt = [&](const TiPlotChannel *channel, double minute, double value) {
+        const int x = int(m_plot->Plot()->xAxis->coordToPixel(kT0 + minute * kMinute));
+        const int y = int(m_plot->Plot()->yAxis->coordToPixel(value));
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor pixel = image.pixelColor(x, y + dy);
+            const QColor want = channel->Color();
+            if (std::abs(pixel.red() - want.red()) + std::abs(pixel.green() - want.green())
+                    + std::abs(pixel.blue() - want.blue())
+                < 90)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(drawnAt(v, 1.5, 5));
+    QVERIFY(drawnAt(v, 8.5, 5));
+    QVERIFY(!drawnAt(v, 4.5, 5));
+    QVERIFY(!drawnAt(v, 5.5, 5));
+    QVERIFY(drawnAt(c, 4.5, 2));
 }
 
 void TestIPlot::addYNowStampsPresentTime()
 {
     TiPlotChannel *r = m_plot->GetChannel(2);
-    const double before = TiPlot::NowDays();
+    const double before = NowDays();
     r->AddYNow(3.5);
-    const double after = TiPlot::NowDays();
+    const double after = NowDays();
 
     QCOMPARE(r->Count(), 1);
     QCOMPARE(r->Y(0), 3.5);
@@ -276,6 +322,132 @@ void TestIPlot::addYNowStampsPresentTime()
     const double ms = (r->X(0) - std::floor(r->X(0))) * 86400000.0;
     QVERIFY(std::abs(ms - std::round(ms)) < 1e-3);
     QCOMPARE(m_plot->XMin(), r->X(0));   // first point: the window starts at it
+}
+
+void TestIPlot::clockChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start");    // wall clock at the first point
+    QTest::addColumn<int>("jumpAt");         // the point before which the wall clock is set
+    QTest::addColumn<qint64>("jumpMs");      // by this much
+    QTest::addColumn<int>("labelsBack");     // times an axis label is not later than the last
+    QTest::addColumn<qint64>("toleranceMs");   // between a point's wall time and EpochMsAt
+
+    const QByteArray berlin = "Europe/Berlin";
+    // 2025-10-26 01:00 UTC: 03:00 summer time becomes 02:00 winter time
+    QTest::newRow("daylight-saving fall-back")
+        << berlin << QDateTime(QDate(2025, 10, 26), QTime(0, 30), Qt::UTC) << -1 << qint64(0) << 1
+        << qint64(0);
+    // 2025-03-30 01:00 UTC: 02:00 winter time becomes 03:00 summer time
+    QTest::newRow("daylight-saving spring-forward")
+        << berlin << QDateTime(QDate(2025, 3, 30), QTime(0, 30), Qt::UTC) << -1 << qint64(0) << 0
+        << qint64(0);
+    const QDateTime morning(QDate(2025, 12, 1), QTime(9, 0), Qt::UTC);
+    QTest::newRow("clock set back an hour")
+        << berlin << morning << 20 << qint64(-3600000) << 1 << qint64(0);
+    QTest::newRow("clock set back ten minutes")
+        << berlin << morning << 20 << qint64(-600000) << 1 << qint64(0);
+    QTest::newRow("clock set forward five minutes")
+        << berlin << morning << 20 << qint64(300000) << 0 << qint64(0);
+    QTest::newRow("clock set back by seconds")
+        << QByteArray("UTC") << morning << 20 << qint64(-7000) << 0 << qint64(0);
+    QTest::newRow("drift within a second is no clock change")
+        << berlin << morning << 20 << qint64(800) << 0 << qint64(800);
+}
+
+// A point a minute from an injected clock: the monotonic clock runs on, the wall clock is set
+// once. The points stay in the order added and never go back in time; each reads as the wall
+// time it was added at; the time axis counts the local time on, with the hour repeated at a
+// fall-back and the clock's new time after it was set.
+void TestIPlot::clockChanges()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(int, jumpAt);
+    QFETCH(qint64, jumpMs);
+    QFETCH(int, labelsBack);
+    QFETCH(qint64, toleranceMs);
+    constexpr int kPoints = 60;
+    constexpr qint64 kStepMs = 60000;
+
+    const QTimeZone timeZone(zone);
+    QVERIFY(timeZone.isValid());
+    qint64 wall = start.toMSecsSinceEpoch();
+    qint64 monotonic = 123456;
+    m_plot->SetTimeZone(timeZone);
+    m_plot->SetClock(PlotClock{[&wall] { return wall; }, [&monotonic] { return monotonic; }});
+    const auto localText = [&timeZone](qint64 epochMs) {
+        return QDateTime::fromMSecsSinceEpoch(epochMs, timeZone).toString("HH:mm:ss");
+    };
+
+    TiPlotChannel *v = m_plot->GetChannel(0);
+    QList<qint64> walls;
+    for (int k = 0; k < kPoints; ++k) {
+        if (k == jumpAt)
+            wall += jumpMs;
+        walls.append(wall);
+        v->AddYNow(k);
+        wall += kStepMs;
+        monotonic += kStepMs;
+    }
+
+    QCOMPARE(v->Count(), kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        QCOMPARE(v->Y(i), double(i));
+        if (i > 0)
+            QVERIFY2(v->X(i) > v->X(i - 1), qPrintable(QString::number(i)));
+        const qint64 epochMs = m_plot->EpochMsAt(v->X(i));
+        QVERIFY2(std::abs(epochMs - walls[i]) <= toleranceMs,
+                 qPrintable(QStringLiteral("%1: %2 ms off").arg(i).arg(epochMs - walls[i])));
+        if (toleranceMs == 0)
+            QCOMPARE(m_plot->TimeText(v->X(i)), localText(walls[i]));
+        QVERIFY(m_plot->CursorText("V", v->X(i), i).contains(m_plot->TimeText(v->X(i))));
+    }
+    // the window scrolled with the newest point, never back
+    QCOMPARE(m_plot->XMin(), v->X(kPoints - 1) - TiPlot::kTimeSpan);
+
+    m_plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plot));
+    QCPAxis *axis = m_plot->Plot()->xAxis;
+    axis->setRange(v->X(0), v->X(kPoints - 1));
+    m_plot->Plot()->replot();
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QVERIFY2(ticks.size() >= 4, qPrintable(QString::number(ticks.size())));
+    qint64 stepS = std::numeric_limits<qint64>::max();
+    for (int i = 1; i < ticks.size(); ++i)
+        stepS = std::min(stepS, qRound64((ticks[i] - ticks[i - 1]) * 86400));
+    int back = 0;
+    for (int i = 0; i < ticks.size(); ++i) {
+        QCOMPARE(labels[i], localText(m_plot->EpochMsAt(ticks[i])));
+        const int second = QTime::fromString(labels[i], "HH:mm:ss").msecsSinceStartOfDay() / 1000;
+        QVERIFY2(second % stepS == 0, qPrintable(labels[i]));   // on round local times
+        if (i > 0 && labels[i] <= labels[i - 1])
+            ++back;
+    }
+    QCOMPARE(back, labelsBack);
+}
+
+void TestIPlot::timelineBeforeFirstStamp()
+{
+    // chart time given explicitly is local time until the chart stamps a point itself
+    PlotTimeline timeline(QTimeZone("Europe/Berlin"));
+    const double days = DaysFromDateTime(QDateTime(QDate(2025, 7, 1), QTime(12, 0)));
+    const qint64 noonUtc =
+        QDateTime(QDate(2025, 7, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();   // +2 h
+    QCOMPARE(timeline.PieceCount(), 0);
+    QCOMPARE(timeline.EpochMsAt(days), noonUtc);
+    QCOMPARE(timeline.LocalDaysAt(days), days);
+
+    // the first stamp anchors chart time at its local time
+    const double stamped = timeline.Stamp(noonUtc + 3600000, 5000);
+    QCOMPARE(stamped, days + 1.0 / 24);
+    QCOMPARE(timeline.PieceCount(), 1);
+    QCOMPARE(timeline.Stamp(noonUtc + 3600000 + 2500, 7500), days + (3600 + 2.5) / 86400.0);
+    QCOMPARE(timeline.EpochMsAt(days), noonUtc);   // before the first stamp: local time still
+    // a monotonic clock that went back cannot take chart time back
+    QVERIFY(timeline.Stamp(noonUtc + 3600000 + 3000, 100) >= days + (3600 + 2.5) / 86400.0);
+    QCOMPARE(timeline.PieceCount(), 2);
 }
 
 void TestIPlot::daysFromDateTime_data()
@@ -298,7 +470,7 @@ void TestIPlot::daysFromDateTime()
 {
     QFETCH(QDateTime, local);
     QFETCH(double, days);
-    QCOMPARE(TiPlot::DaysFromDateTime(local), days);
+    QCOMPARE(DaysFromDateTime(local), days);
 }
 
 void TestIPlot::timeOfDayText_data()
@@ -324,7 +496,7 @@ void TestIPlot::timeOfDayText()
 {
     QFETCH(double, days);
     QFETCH(QString, text);
-    QCOMPARE(TiPlot::TimeOfDayText(days), text);
+    QCOMPARE(TimeOfDayText(days), text);
 }
 
 void TestIPlot::tickStep_data()
@@ -369,7 +541,7 @@ void TestIPlot::timeLabelsDoNotOverlap()
     QVERIFY2(ticks.size() >= 5, qPrintable(QString::number(ticks.size())));
     const QFontMetrics metrics(axis->tickLabelFont());
     for (int i = 0; i < ticks.size(); ++i) {
-        QCOMPARE(labels[i], TiPlot::TimeOfDayText(ticks[i]));
+        QCOMPARE(labels[i], TimeOfDayText(ticks[i]));
         QVERIFY(ticks[i] >= m_plot->XMin() && ticks[i] <= m_plot->XMin() + m_plot->XSpan());
         if (i == 0)
             continue;

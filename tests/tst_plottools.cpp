@@ -1,19 +1,25 @@
 // Strip chart tools: the legend, the tool bar's buttons (tracking, mouse modes, zooming, zoom box,
-// data cursor, copy), the mouse actions on the plotting area and the cursor's reading.
+// data cursor, copy, pictures) and their shortcuts, the mouse actions on the plotting area and
+// the cursor's reading.
+#include "platform/PlotCursor.h"
 #include "platform/PlotToolBar.h"
+#include "platform/PlotTrace.h"
 #include "platform/iPlot.h"
 #include "ChartFixture.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
-#include <QMouseEvent>
+#include <QImageReader>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -26,25 +32,10 @@ constexpr double kSpanTolerance = 1e-9;
 
 using Tool = PlotToolBar::Tool;
 
-const QStringList kButtonNames{"TrackingButton", "ScrollModeButton", "ZoomModeButton",
-                               "ZoomOutButton",  "ZoomInButton",     "ZoomBoxButton",
-                               "CursorButton",   "CopyButton"};
-
-// The mouse as the chart receives it, in Plot() coordinates.
-void SendMouse(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void Drag(QWidget *target, QPointF from, QPointF to)
-{
-    SendMouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(target, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    SendMouse(target, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    SendMouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
+const QStringList kButtonNames{
+    "RecordButton",   "TrackingButton", "ScrollModeButton", "ZoomModeButton", "ZoomOutButton",
+    "ZoomInButton",   "ZoomBoxButton",  "FitButton",        "ResetButton",    "LanesButton",
+    "CursorButton",   "CopyButton",     "SaveDataButton",   "SavePictureButton"};
 
 } // namespace
 
@@ -55,8 +46,12 @@ class TestPlotTools : public QObject
 private slots:
     void init();
     void cleanup();
-    void legendNamesEachChannel();
+    void legendNamesEachChannelOutsideTheArea_data();
+    void legendNamesEachChannelOutsideTheArea();
+    void legendMarksChannelsNotEnabled();
     void toolBarHoldsTheChartTools();
+    void shortcuts_data();
+    void shortcuts();
     void pauseStopsTrackingResumeRestoresIt();
     void zoomOutAndIn_data();
     void zoomOutAndIn();
@@ -68,7 +63,11 @@ private slots:
     void cursorReadsNearestPoint();
     void cursorText_data();
     void cursorText();
+    void nearestPointMatchesEveryPoint_data();
+    void nearestPointMatchesEveryPoint();
     void copyPutsChartOnClipboard();
+    void savePicture_data();
+    void savePicture();
 
 private:
     void Press(Tool tool);
@@ -96,9 +95,7 @@ void TestPlotTools::cleanup()
 
 void TestPlotTools::Press(Tool tool)
 {
-    auto *button = m_plot->ToolBar()->findChild<QToolButton *>(PlotToolBar::ObjectName(tool));
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(PressTool(m_plot, tool));
 }
 
 QPointF TestPlotTools::Pixel(double x, double y) const
@@ -114,34 +111,76 @@ QPointF TestPlotTools::Coord(QPointF pixel) const
 
 QPointF TestPlotTools::AreaPoint(double fx, double fy) const
 {
-    const QRect area = m_plot->Plot()->axisRect()->rect();
-    return {area.left() + fx * area.width(), area.top() + fy * area.height()};
+    return RectPoint(m_plot->Plot()->axisRect(), fx, fy);
 }
 
-void TestPlotTools::legendNamesEachChannel()
+void TestPlotTools::legendNamesEachChannelOutsideTheArea_data()
 {
+    QTest::addColumn<bool>("lanes");
+    QTest::newRow("shared axis") << false;
+    QTest::newRow("lanes") << true;
+}
+
+void TestPlotTools::legendNamesEachChannelOutsideTheArea()
+{
+    QFETCH(bool, lanes);
+    m_plot->SetLanesShown(lanes);
+    m_plot->Plot()->replot();
+
     const QCPLegend *legend = m_plot->Plot()->legend;
     QVERIFY(legend->visible());
-    // one column: a line sample and the title, nothing else
+    // one row: a line sample and the title of each channel, nothing else
     QCOMPARE(legend->itemCount(), 4);
-    QCOMPARE(legend->columnCount(), 1);
+    QCOMPARE(legend->rowCount(), 1);
     for (int i = 0; i < m_plot->ChannelCount(); ++i) {
         const TiPlotChannel *channel = m_plot->GetChannel(i);
         auto *item = qobject_cast<QCPPlottableLegendItem *>(legend->item(i));
         QVERIFY(item);
-        QCOMPARE(item->plottable(), channel->Graph());
+        QCOMPARE(item->plottable(), channel->Trace());
         QCOMPARE(item->plottable()->name(), channel->TitleText());
         QCOMPARE(item->plottable()->pen().color(), channel->Color());
         QCOMPARE(item->textColor(), QColor(Qt::white));
+        QVERIFY(!item->font().strikeOut());
+        QCOMPARE(m_plot->ToolTipAt(item->outerRect().center()), channel->TitleText());
     }
-    QVERIFY(legend->brush().color().alpha() < 255);   // the gradient shows through
 
-    // inside the plotting area, in its top left corner
-    const QRect area = m_plot->Plot()->axisRect()->rect();
+    // above the plotting area, at the right, never over the data
     const QRect box = legend->outerRect();
-    QVERIFY(area.contains(box));
-    QVERIFY(box.top() - area.top() < box.height() / 2);
-    QVERIFY(box.left() - area.left() < box.width() / 2);
+    const QList<QCPAxisRect *> rects = m_plot->Plot()->axisRects();
+    QCOMPARE(rects.size(), lanes ? 4 : 1);
+    for (const QCPAxisRect *rect : rects) {
+        QVERIFY(!box.intersects(rect->rect()));
+        QVERIFY(box.bottom() < rect->rect().top());
+    }
+    QVERIFY(m_plot->Plot()->width() - box.right() < box.width() / 4);
+    QVERIFY(box.left() > m_plot->Plot()->width() / 2);
+    QVERIFY(m_plot->ToolTipAt(rects.first()->rect().center()).isEmpty());
+}
+
+void TestPlotTools::legendMarksChannelsNotEnabled()
+{
+    m_plot->Plot()->replot();
+    const QCPLegend *legend = m_plot->Plot()->legend;
+    auto *amps = qobject_cast<QCPPlottableLegendItem *>(legend->item(1));
+    auto *volts = qobject_cast<QCPPlottableLegendItem *>(legend->item(0));
+    QVERIFY(m_plot->ChannelEnabled(1));
+
+    m_plot->SetChannelEnabled(1, false);
+    QVERIFY(!m_plot->ChannelEnabled(1));
+    QVERIFY(amps->font().strikeOut());
+    QVERIFY(amps->textColor().alpha() < 255);
+    QVERIFY(m_plot->GetChannel(1)->Trace()->LegendDimmed());
+    const QString tip = m_plot->ToolTipAt(amps->outerRect().center());
+    QVERIFY2(tip.startsWith("A") && tip.contains("Enable is off"), qPrintable(tip));
+    // the others stay as they were
+    QVERIFY(!volts->font().strikeOut());
+    QCOMPARE(m_plot->ToolTipAt(volts->outerRect().center()), QString("V"));
+
+    m_plot->SetChannelEnabled(1, true);
+    QVERIFY(!amps->font().strikeOut());
+    QCOMPARE(amps->textColor(), QColor(Qt::white));
+    QVERIFY(!m_plot->GetChannel(1)->Trace()->LegendDimmed());
+    QVERIFY(!m_plot->ChannelEnabled(9));
 }
 
 void TestPlotTools::toolBarHoldsTheChartTools()
@@ -160,15 +199,21 @@ void TestPlotTools::toolBarHoldsTheChartTools()
         QCOMPARE(button->objectName(), action->objectName());
         QVERIFY(!action->icon().isNull());
         QVERIFY(!action->toolTip().isEmpty());
-        // nothing to edit, save or print the chart with
+        // nothing to edit the chart's objects or print it with
         const QString words = (action->text() + ' ' + action->toolTip()).toLower();
-        for (const char *banned : {"edit", "propert", "save", "print"})
+        for (const char *banned : {"edit", "propert", "print"})
             QVERIFY2(!words.contains(banned), qPrintable(words));
+        // a shortcut is window-wide and its tool tip names it
+        if (!action->shortcut().isEmpty()) {
+            QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+            QVERIFY2(action->toolTip().contains(action->shortcut().toString()),
+                     qPrintable(action->toolTip()));
+        }
     }
     QCOMPARE(names, kButtonNames);
 
-    const QList<Tool> checkable{Tool::Tracking, Tool::ScrollMode, Tool::ZoomMode, Tool::ZoomBox,
-                                Tool::Cursor};
+    const QList<Tool> checkable{Tool::Record,  Tool::Tracking, Tool::ScrollMode, Tool::ZoomMode,
+                                Tool::ZoomBox, Tool::Lanes,    Tool::Cursor};
     for (int i = 0; i < PlotToolBar::kToolCount; ++i)
         QCOMPARE(bar->Action(Tool(i))->isCheckable(), checkable.contains(Tool(i)));
 
@@ -177,6 +222,8 @@ void TestPlotTools::toolBarHoldsTheChartTools()
     QVERIFY(!bar->Action(Tool::ZoomMode)->isChecked());
     QVERIFY(!bar->Action(Tool::Tracking)->isChecked());
     QVERIFY(!bar->Action(Tool::ZoomBox)->isChecked());
+    QVERIFY(!bar->Action(Tool::Lanes)->isChecked());
+    QVERIFY(!bar->Action(Tool::Record)->isChecked());
     QCOMPARE(m_plot->Mode(), TiPlot::AxesMode::Scroll);
     QCOMPARE(m_plot->Plot()->interactions(), QCP::iRangeDrag | QCP::iRangeZoom);
     QCOMPARE(m_plot->Plot()->selectionRectMode(), QCP::srmNone);
@@ -189,6 +236,32 @@ void TestPlotTools::toolBarHoldsTheChartTools()
     m_plot->SetAxesMode(TiPlot::AxesMode::Scroll);
     QVERIFY(bar->Action(Tool::ScrollMode)->isChecked());
     QVERIFY(!bar->Action(Tool::ZoomMode)->isChecked());
+}
+
+void TestPlotTools::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("tool");
+
+    QTest::newRow("Ctrl+R records") << int(Qt::Key_R) << int(Tool::Record);
+    QTest::newRow("Ctrl+F fits") << int(Qt::Key_F) << int(Tool::Fit);
+    QTest::newRow("Ctrl+0 resets") << int(Qt::Key_0) << int(Tool::Reset);
+    QTest::newRow("Ctrl+L shows lanes") << int(Qt::Key_L) << int(Tool::Lanes);
+}
+
+// The key pressed anywhere in the window triggers the tool's action.
+void TestPlotTools::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, tool);
+    m_plot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_plot));
+    QSignalSpy triggered(m_plot->ToolBar()->Action(Tool(tool)), &QAction::triggered);
+    m_plot->Plot()->setFocus();
+    QTest::keyClick(m_plot->Plot(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    if (Tool(tool) == Tool::Lanes)
+        QVERIFY(m_plot->LanesShown());
 }
 
 void TestPlotTools::pauseStopsTrackingResumeRestoresIt()
@@ -263,18 +336,22 @@ void TestPlotTools::mouseDrag_data()
     QTest::addColumn<QPointF>("pinnedMovePx");   // how far the coordinates pressed move
     QTest::addColumn<double>("xFactor");
     QTest::addColumn<double>("yFactor");
+    QTest::addColumn<double>("value");   // of the one point, which sets the value range
 
+    // a value of 1 gives the range 0 .. 10, -1 gives -1 .. 9
     using M = TiPlot::AxesMode;
     QTest::newRow("scroll mode moves both axes with the mouse")
-        << M::Scroll << QPointF(0.5, 0.5) << QPointF(-150, 60) << QPointF(-150, 60) << 1.0 << 1.0;
+        << M::Scroll << QPointF(0.5, 0.5) << QPointF(-150, 60) << QPointF(-150, 60) << 1.0 << 1.0
+        << 1.0;
     QTest::newRow("zoom mode: right and up zoom in about the press")
-        << M::Zoom << QPointF(0.3, 0.6) << QPointF(100, -100) << QPointF(0, 0) << 0.5 << 0.5;
+        << M::Zoom << QPointF(0.3, 0.6) << QPointF(100, -100) << QPointF(0, 0) << 0.5 << 0.5
+        << 1.0;
     QTest::newRow("zoom mode: left and down zoom out")
         << M::Zoom << QPointF(0.7, 0.2) << QPointF(-200, 50) << QPointF(0, 0) << 4.0
-        << std::sqrt(2.0);
+        << std::sqrt(2.0) << -1.0;
     QTest::newRow("zoom mode: outside the plotting area nothing")
         << M::Zoom << QPointF(-0.02, 0.5) << QPointF(100, -100) << QPointF(0, 0) << 1.0
-        << 1.0;
+        << 1.0 << 1.0;
 }
 
 void TestPlotTools::mouseDrag()
@@ -285,8 +362,9 @@ void TestPlotTools::mouseDrag()
     QFETCH(QPointF, pinnedMovePx);
     QFETCH(double, xFactor);
     QFETCH(double, yFactor);
+    QFETCH(double, value);
 
-    m_plot->GetChannel(0)->AddXY(kT0, 1);
+    m_plot->GetChannel(0)->AddXY(kT0, value);
     m_plot->Plot()->replot();
     m_plot->SetAxesMode(mode);
     const double xSpan = m_plot->XSpan();
@@ -311,7 +389,7 @@ void TestPlotTools::zoomBoxZoomsToRectangleOnce()
     QSignalSpy changed(m_plot, &TiPlot::ZoomBoxActiveChanged);
     Press(Tool::ZoomBox);
     QVERIFY(m_plot->ZoomBoxActive());
-    QCOMPARE(m_plot->Plot()->selectionRectMode(), QCP::srmZoom);
+    QCOMPARE(m_plot->Plot()->selectionRectMode(), QCP::srmCustom);
 
     // a click without a drag leaves the box on
     // the box has whole pixels
@@ -411,7 +489,7 @@ void TestPlotTools::cursorReadsNearestPoint()
     if (channel < 0)
         return;
     const TiPlotChannel *read = m_plot->GetChannel(channel);
-    QCOMPARE(TiPlot::CursorText(read->TitleText(), reading.x, reading.y), text);
+    QCOMPARE(m_plot->CursorText(read->TitleText(), reading.x, reading.y), text);
     bool onAPoint = false;
     for (int i = 0; i < read->Count(); ++i)
         onAPoint |= read->X(i) == reading.x && read->Y(i) == reading.y;
@@ -438,7 +516,58 @@ void TestPlotTools::cursorText()
     QFETCH(double, x);
     QFETCH(double, y);
     QFETCH(QString, text);
-    QCOMPARE(TiPlot::CursorText(title, x, y), text);
+    QCOMPARE(m_plot->CursorText(title, x, y), text);
+}
+
+void TestPlotTools::nearestPointMatchesEveryPoint_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("timeGoesBack");
+    QTest::addColumn<int>("breakEvery");   // 0: none
+
+    QTest::newRow("a few") << 7 << false << 0;
+    QTest::newRow("a day's worth in blocks") << 100000 << false << 0;
+    QTest::newRow("with breaks") << 30000 << false << 97;
+    QTest::newRow("time going back") << 30000 << true << 0;
+}
+
+// The search through the summaries finds a point as near as the nearest of all.
+void TestPlotTools::nearestPointMatchesEveryPoint()
+{
+    QFETCH(int, points);
+    QFETCH(bool, timeGoesBack);
+    QFETCH(int, breakEvery);
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(0, 10);
+    TiPlotChannel *a = m_plot->GetChannel(1);
+    const double step = TiPlot::kTimeSpan / points;
+    for (int i = 0; i < points; ++i) {
+        const double back = timeGoesBack && i > points / 2 ? TiPlot::kTimeSpan / 3 : 0;
+        a->AddXY(kT0 + i * step - back, noise(random));
+        if (breakEvery && i % breakEvery == 5)
+            a->AddBreak();
+    }
+    m_plot->Plot()->xAxis->setRange(kT0, kT0 + TiPlot::kTimeSpan);
+    m_plot->Plot()->replot();
+
+    const PlotTrace &trace = *a->Trace();
+    for (int probe = 0; probe < 20; ++probe) {
+        const QPointF pixel = AreaPoint(probe / 19.0, noise(random) / 10);
+        double distance = -1;
+        const qsizetype found = NearestPointIndex(trace, pixel, &distance);
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < a->Count(); ++i) {
+            if (!std::isnan(a->Y(i)))
+                best = std::min(best, std::hypot(Pixel(a->X(i), a->Y(i)).x() - pixel.x(),
+                                                 Pixel(a->X(i), a->Y(i)).y() - pixel.y()));
+        }
+        QVERIFY(found >= 0);
+        QVERIFY(!std::isnan(a->Y(int(found))));
+        QCOMPARE(distance, best);
+        const QPointF at = Pixel(a->X(int(found)), a->Y(int(found)));
+        QCOMPARE(std::hypot(at.x() - pixel.x(), at.y() - pixel.y()), best);
+    }
 }
 
 void TestPlotTools::copyPutsChartOnClipboard()
@@ -450,6 +579,53 @@ void TestPlotTools::copyPutsChartOnClipboard()
     QCOMPARE(image.size(), m_plot->Plot()->size());
     // the chart, not the tool bar: the corner has the background's edge colour
     QCOMPARE(image.pixelColor(0, 0), QColor(0, 0, 111));
+}
+
+void TestPlotTools::savePicture_data()
+{
+    QTest::addColumn<QString>("name");   // in a temporary folder
+    QTest::addColumn<QByteArray>("format");   // of what is written; empty: nothing is
+    QTest::addColumn<QString>("reason");      // in the error
+
+    QTest::newRow("PNG") << "chart.png" << QByteArray("png") << "";
+    QTest::newRow("upper-case PNG") << "CHART.PNG" << QByteArray("png") << "";
+    QTest::newRow("PDF") << "chart.pdf" << QByteArray("pdf") << "";
+    QTest::newRow("no such folder") << "missing/chart.png" << QByteArray() << "missing/chart.png";
+    QTest::newRow("a folder in the way") << "folder.png" << QByteArray() << "folder.png";
+    QTest::newRow("not a picture type") << "chart.bmp" << QByteArray() << ".png or .pdf";
+}
+
+void TestPlotTools::savePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+    m_plot->GetChannel(0)->AddXY(kT0, 5);
+    const QString path = dir.filePath(name);
+    QString error;
+    const bool saved = m_plot->SavePicture(path, &error);
+
+    QCOMPARE(saved, !format.isEmpty());
+    if (!saved) {
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!QFileInfo(path).isFile());
+        return;
+    }
+    QVERIFY(error.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (format == "pdf") {
+        QVERIFY(file.read(5) == "%PDF-");
+        return;
+    }
+    QImageReader reader(&file);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), m_plot->Plot()->size() * TiPlot::kPictureScale);
 }
 
 QTEST_MAIN(TestPlotTools)

@@ -7,6 +7,7 @@
 #include "platform/ComPort.h"
 #include "platform/FreeButton.h"
 #include "platform/iPlot.h"
+#include "platform/PlotTime.h"
 #include "platform/PCheck.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
@@ -301,7 +302,7 @@ void TestSampleTick::clearData()
 
 void TestSampleTick::valueAxisFollowsReadings()
 {
-    const double before = TiPlot::NowDays();
+    const double before = NowDays();
     receive("R01500");
     QCOMPARE(m_form->P1->YMin(), 0.0);
     QCOMPARE(m_form->P1->YSpan(), 1500.0);
@@ -310,7 +311,7 @@ void TestSampleTick::valueAxisFollowsReadings()
     QCOMPARE(m_form->P1->YSpan(), 1500.0);
     // the first point moved the time window from day 0 to the present
     QVERIFY(m_form->P1->XMin() >= before - 1e-6);
-    QVERIFY(m_form->P1->XMin() <= TiPlot::NowDays());
+    QVERIFY(m_form->P1->XMin() <= NowDays());
 }
 
 QTEST_MAIN(TestSampleTick)

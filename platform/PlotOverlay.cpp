@@ -1,0 +1,153 @@
+// What the strip chart draws over its traces.
+#include "platform/PlotOverlay.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QColor kMarkerColor(255, 200, 80);
+const QColor kMarkerLabelBackground(0, 0, 0, 170);
+const QMargins kMarkerLabelPadding(3, 1, 3, 1);
+constexpr int kMarkerLabelGapPx = 3;   // between the line and its label
+
+const QColor kSimulatedColor(255, 255, 255, 80);
+// The notice's letters grow with the plotting area, within these bounds.
+constexpr int kSimulatedMinPx = 14;
+constexpr int kSimulatedMaxPx = 40;
+constexpr int kSimulatedHeightShare = 6;   // of the area's height
+constexpr int kSimulatedPaddingPx = 8;
+
+QRect UnionOf(const QList<QCPAxisRect *> &rects)
+{
+    QRect area;
+    for (const QCPAxisRect *rect : rects)
+        area |= rect->rect();
+    return area;
+}
+
+} // namespace
+
+PlotOverlay::PlotOverlay(QCustomPlot *plot, std::function<QList<QCPAxisRect *>()> shownRects)
+    : QCPLayerable(plot), m_shownRects(std::move(shownRects))
+{
+    plot->addLayer(kLayerName, plot->layer("main"), QCustomPlot::limAbove);
+    setLayer(kLayerName);
+    setAntialiased(false);   // one-pixel lines, as the traces; text is smoothed all the same
+}
+
+bool PlotOverlay::Simulated() const
+{
+    return m_simulated;
+}
+
+void PlotOverlay::SetSimulated(bool simulated)
+{
+    m_simulated = simulated;
+}
+
+QRectF PlotOverlay::SimulatedRect() const
+{
+    const QRect area = UnionOf(m_shownRects());
+    if (area.isEmpty())
+        return QRectF();
+    return QRectF(area.left(), area.top(), area.width() / 2.0, area.height());
+}
+
+QList<PlotMarker> PlotOverlay::Markers() const
+{
+    return m_markers;
+}
+
+void PlotOverlay::AddMarker(const PlotMarker &marker)
+{
+    m_markers.append(marker);
+}
+
+void PlotOverlay::ClearMarkers()
+{
+    m_markers.clear();
+}
+
+void PlotOverlay::applyDefaultAntialiasingHint(QCPPainter *painter) const
+{
+    applyAntialiasingHint(painter, mAntialiased, QCP::aeOther);
+}
+
+QRect PlotOverlay::clipRect() const
+{
+    return mParentPlot->viewport();
+}
+
+void PlotOverlay::draw(QCPPainter *painter)
+{
+    const QList<QCPAxisRect *> rects = m_shownRects();
+    if (!m_markers.isEmpty())
+        DrawMarkers(painter, rects);
+    if (m_simulated)
+        DrawSimulated(painter);
+}
+
+// A dashed line through every rect; the label at the top of the first, right of the line.
+void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
+{
+    painter->setPen(QPen(kMarkerColor, 1, Qt::DashLine));
+    for (const QCPAxisRect *rect : rects) {
+        const QCPAxis *time = rect->axis(QCPAxis::atBottom);
+        const QRect area = rect->rect();
+        painter->save();
+        painter->setClipRect(area);
+        for (const PlotMarker &marker : m_markers) {
+            const double x = time->coordToPixel(marker.x);
+            painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
+        }
+        painter->restore();
+    }
+    if (rects.isEmpty())
+        return;
+    const QCPAxisRect *top = rects.first();
+    const QRect area = top->rect();
+    const QFontMetrics metrics(painter->font());
+    painter->save();
+    painter->setClipRect(area);
+    for (const PlotMarker &marker : m_markers) {
+        if (marker.label.isEmpty())
+            continue;
+        const double x = top->axis(QCPAxis::atBottom)->coordToPixel(marker.x);
+        const QRect text = metrics.boundingRect(marker.label);
+        const QRectF box(x + kMarkerLabelGapPx, area.top() + kMarkerLabelGapPx,
+                         text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(),
+                         metrics.height() + kMarkerLabelPadding.top()
+                             + kMarkerLabelPadding.bottom());
+        painter->fillRect(box, kMarkerLabelBackground);
+        painter->setPen(kMarkerColor);
+        painter->drawText(box, Qt::AlignCenter, marker.label);
+    }
+    painter->restore();
+}
+
+void PlotOverlay::DrawSimulated(QCPPainter *painter) const
+{
+    const QRectF area = SimulatedRect();
+    if (area.isEmpty())
+        return;
+    const QString text = QString::fromLatin1(kSimulatedText);
+    QFont font = painter->font();
+    font.setBold(true);
+    int pixels =
+        std::clamp(int(area.height()) / kSimulatedHeightShare, kSimulatedMinPx, kSimulatedMaxPx);
+    font.setPixelSize(pixels);
+    // narrower than the half it stands in
+    const double room = area.width() - 2 * kSimulatedPaddingPx;
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    if (width > room && room > 0) {
+        pixels = std::max(1, int(pixels * room / width));
+        font.setPixelSize(pixels);
+    }
+    painter->save();
+    painter->setClipRect(area);
+    painter->setFont(font);
+    painter->setPen(kSimulatedColor);
+    painter->drawText(area, Qt::AlignCenter, text);
+    painter->restore();
+}

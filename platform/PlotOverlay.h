@@ -1,0 +1,52 @@
+// What the strip chart draws over its traces: markers (a labelled vertical line at a moment, in
+// every rect shown) and, while the data are simulated, a notice saying so. A QCustomPlot layerable
+// on a layer of its own, so that it shows in copies and saved pictures too.
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <qcustomplot.h>
+
+#include <functional>
+
+struct PlotMarker
+{
+    double x;   // chart time
+    QString label;
+};
+
+class PlotOverlay : public QCPLayerable
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kLayerName = "annotations";
+    static constexpr const char *kSimulatedText = "SIMULATED DATA";
+
+    // shownRects gives the rects to draw in, top to bottom.
+    PlotOverlay(QCustomPlot *plot, std::function<QList<QCPAxisRect *>()> shownRects);
+
+    bool Simulated() const;
+    void SetSimulated(bool simulated);
+    // Where the notice goes: the left half of the plotting area, away from the newest points
+    // coming in at the right. Empty before the plot's first layout.
+    QRectF SimulatedRect() const;
+
+    QList<PlotMarker> Markers() const;
+    void AddMarker(const PlotMarker &marker);
+    void ClearMarkers();
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override;
+    void draw(QCPPainter *painter) override;
+    QRect clipRect() const override;
+
+private:
+    void DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const;
+    void DrawSimulated(QCPPainter *painter) const;
+
+    std::function<QList<QCPAxisRect *>()> m_shownRects;
+    QList<PlotMarker> m_markers;
+    bool m_simulated = false;
+};
