@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,11 @@ constexpr int kClickMs = 10;
 constexpr double kClickHz = 2200.0;         // ring of the tick
 constexpr double kDecayMs = 1.5;            // time constant of the fade
 constexpr double kAmplitude = 0.35;         // of full scale
+constexpr int kAlarmBeeps = 3;
+constexpr int kAlarmBeepMs = 150;
+constexpr int kAlarmGapMs = 100;
+constexpr double kAlarmHz = 880.0;
+constexpr double kAlarmFadeMs = 5;
 
 using OpenFn = int (*)(PcmHandle *, const char *, int, int);
 using SetParamsFn = int (*)(PcmHandle, int, int, unsigned, unsigned, int, unsigned);
@@ -92,7 +98,26 @@ std::vector<int16_t> makeClick()
     return samples;
 }
 
-void playOnWorker()
+// Three short beeps: a sound that says "look", not "clicked".
+std::vector<int16_t> makeAlarm()
+{
+    constexpr int kBeepFrames = int(kRate) * kAlarmBeepMs / 1000;
+    constexpr int kGapFrames = int(kRate) * kAlarmGapMs / 1000;
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<int16_t> samples;
+    for (int beep = 0; beep < kAlarmBeeps; ++beep) {
+        for (int i = 0; i < kBeepFrames; ++i) {
+            const double t = double(i) / kRate;
+            // a few ms of fade at each end, so the beep does not crack
+            const double edge = std::min({1.0, t * 1000.0 / kAlarmFadeMs, double(kBeepFrames - i) * 1000.0 / kRate / kAlarmFadeMs});
+            samples.push_back(int16_t(std::lround(kAmplitude * edge * std::sin(2.0 * kPi * kAlarmHz * t) * 32767.0)));
+        }
+        samples.insert(samples.end(), size_t(kGapFrames), int16_t(0));
+    }
+    return samples;
+}
+
+void playOnWorker(const std::vector<int16_t> &sound)
 {
     const Alsa &a = alsa();
     if (!a.ok)
@@ -104,27 +129,38 @@ void playOnWorker()
     // a closed non-blocking stream drops what it has not played yet; this thread may wait
     if (a.nonblock(pcm, 0) >= 0
         && a.setParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, kRate, 1, kLatencyUs) >= 0) {
-        const std::vector<int16_t> click = makeClick();
-        if (a.writei(pcm, click.data(), click.size()) > 0)
+        if (a.writei(pcm, sound.data(), sound.size()) > 0)
             a.drain(pcm);
     }
     a.close(pcm);
 }
 
-std::atomic<bool> g_playing{false};
+std::atomic<bool> g_clickPlaying{false};
+std::atomic<bool> g_alarmPlaying{false};
+
+// One sound of a kind at a time: a request while it plays is dropped, so sounds never pile up.
+void play(std::vector<int16_t> (*make)(), std::atomic<bool> &playing)
+{
+    if (playing.exchange(true))
+        return;
+    try {
+        std::thread([make, &playing] {
+            playOnWorker(make());
+            playing.store(false);
+        }).detach();
+    } catch (const std::system_error &) {
+        playing.store(false);
+    }
+}
 
 } // namespace
 
 void PlayClick()
 {
-    if (g_playing.exchange(true))
-        return;
-    try {
-        std::thread([] {
-            playOnWorker();
-            g_playing.store(false);
-        }).detach();
-    } catch (const std::system_error &) {
-        g_playing.store(false);
-    }
+    play(makeClick, g_clickPlaying);
+}
+
+void PlayAlarm()
+{
+    play(makeAlarm, g_alarmPlaying);
 }

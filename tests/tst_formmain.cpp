@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,6 +41,7 @@ private slots:
     void cleanup();
 
     void window();
+    void menus();
     void geometry_data();
     void geometry();
     void controlSettings();
@@ -90,8 +93,11 @@ void TestFormMain::cleanup()
 void TestFormMain::window()
 {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Rotavolt recorder"));
-    QCOMPARE(m_form->size(), QSize(792, 573));
-    QVERIFY(m_form->menuWidget() == nullptr);
+    // the client area below the menu bar has the size the controls are laid out for
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->centralWidget()->size(), QSize(792, 573));
+    QCOMPARE(m_form->size(), QSize(792, 573 + m_form->menuBar()->height()));
     QVERIFY(!m_form->TimerPolling->isActive());
     QCOMPARE(m_form->TimerPolling->interval(), 500);
     QVERIFY(!m_form->TimerSleep->isActive());
@@ -101,6 +107,29 @@ void TestFormMain::window()
     QCOMPARE(m_form->CP1->DataBits(), dbSeven);
     QCOMPARE(m_form->CP1->StopBits(), sbTwoStopBits);
     QCOMPARE(m_form->CP1->ParityBits(), prNone);
+}
+
+// Every command of the window is in the menu bar with a shortcut, and no shortcut is defined twice.
+void TestFormMain::menus()
+{
+    const QStringList titles = {"&File", "&View", "&Device", "&Program", "&Safety", "&Help"};
+    QStringList got;
+    for (QAction *menu : m_form->menuBar()->actions())
+        got << menu->text();
+    QCOMPARE(got, titles);
+    QMap<QString, QString> owners;
+    for (QAction *menu : m_form->menuBar()->actions()) {
+        for (QAction *a : menu->menu()->actions()) {
+            if (a->isSeparator())
+                continue;
+            QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->text()));
+            const QString key = a->shortcut().toString();
+            QVERIFY2(!owners.contains(key), qPrintable(key + ": " + owners.value(key) + " and " + a->text()));
+            owners.insert(key, a->text());
+        }
+    }
+    for (const char *key : {"Ctrl+R", "Ctrl+F", "Ctrl+0", "Ctrl+L", "Ctrl+P", "Ctrl+K", "F1"})
+        QVERIFY2(owners.contains(QLatin1String(key)), key);
 }
 
 void TestFormMain::geometry_data()
@@ -302,7 +331,7 @@ void TestFormMain::enlargedWindowGrowsTheChart()
     QFETCH(QSize, extra);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->resize(QSize(792, 573) + extra);
+    m_form->resize(QSize(792, 573 + m_form->menuBar()->height()) + extra);
     QWidget *canvas = m_form->findChild<QWidget *>(QStringLiteral("Canvas"));
     QTRY_COMPARE(canvas->size(), QSize(792, 554) + extra);
     QCOMPARE(m_form->P1->geometry(), QRect(4, 4, 785 + extra.width(), 373 + extra.height()));

@@ -4,6 +4,7 @@
 #include "acquisition/RxLine.h"
 #include "config/FormConfig.h"
 #include "platform/ComPort.h"
+#include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMeter.h"
@@ -53,7 +54,9 @@ void TFormMain::ConfigProgram()
     }
     showPortStatus(status, tip);
     applyMeterRanges(m_applied);
+    applyChartRanges(m_applied);
     applySampleInterval(m_applied);
+    P1->SetSimulated(ConfigData.Simulation() != 0);
     recordConfiguration();
 }
 
@@ -88,6 +91,11 @@ QString TFormMain::waitingTip() const
 
 void TFormMain::CP1DeviceLost()
 {
+    // nothing is sent to a device that comes back: a running program is over
+    StopProgram(tr("stopped: the device went away"));
+    // the chart shows the time away as a gap, not a line joining both sides
+    for (int i = 0; i < P1->ChannelCount(); ++i)
+        P1->GetChannel(i)->AddBreak();
     m_awaySince = QDateTime::currentDateTime();
     showPortStatus(m_applied.StatusNotOpened, waitingTip());
     m_recording->AppendEvent(TRecordEvent::DeviceLost, CP1->Status().toStdString());

@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
 #include "ui/CanvasLayout.h"
 #include "ui/ChannelWidgets.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -111,7 +113,6 @@ TFormMain::TFormMain(QWidget *parent)
     }
     layout->addWidget(SB1);
     setCentralWidget(central);
-    resize(kClientWidth, kClientHeight);
 
     TimerPolling = new QTimer(this);
     TimerPolling->setObjectName(QStringLiteral("TimerPolling"));
@@ -124,6 +125,7 @@ TFormMain::TFormMain(QWidget *parent)
     CP1 = new TComPort(this);
     CP1->setObjectName(QStringLiteral("CP1"));
     m_recording = new TRecordingFile(this);
+    m_session = new TProgramSession(this);
 
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -131,13 +133,11 @@ TFormMain::TFormMain(QWidget *parent)
         QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     });
 
+    createMenus();
+    // the client area below the menu bar keeps its size
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
-}
-
-template <typename Handler>
-void TFormMain::guard(Handler &&handler)
-{
-    Guarded(QLatin1String(kCaption), std::forward<Handler>(handler));
+    bindChartTools();
 }
 
 // Every handler runs inside the guard that reports an escaping error and goes on.
@@ -155,6 +155,14 @@ void TFormMain::bindHandlers()
     connect(S1, &TiSlider::PositionChange, this, [this] { guard([this] { S1PositionChange(); }); });
     connect(m_recording, &TRecordingFile::Failed, this,
             [this](const QString &reason) { guard([this, reason] { recordingFailed(reason); }); });
+    connect(m_session, &TProgramSession::SendSetPoint, this, [this](int p) { guard([this, p] { sendProgramSetPoint(p); }); });
+    connect(m_session, &TProgramSession::StepStarted, this, [this](int step, const QString &command, int setPoint) {
+        guard([=] { programStepStarted(step, command, setPoint); });
+    });
+    connect(m_session, &TProgramSession::Finished, this, [this](const QString &why) { guard([=] { programFinished(why); }); });
+    connect(m_session, &TProgramSession::LimitTripped, this,
+            [this](const TLimitTrip &trip) { guard([this, trip] { limitTripped(trip); }); });
+    connect(P1, &TiPlot::AlarmAcknowledged, this, [this] { guard([this] { AcknowledgeAlarm(); }); });
 }
 
 TFormMain::~TFormMain() = default;
@@ -265,9 +273,13 @@ void TFormMain::ShowFirst()
     guard([this] { FormShow(); });
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
+    // where the user left it, when there is a record of that
+    guard([this] { RestoreView(); });
     show();
     if (m_recordAtStart)
         guard([this] { StartRecording(m_recordAtStartFile); });
+    if (!m_programAtStart.isEmpty())
+        guard([this] { RunProgramFile(m_programAtStart); });
 }
 
 // Repaints of the window come as one update request for all its dirty widgets; one that comes

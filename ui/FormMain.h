@@ -7,13 +7,17 @@
 #include "acquisition/Simulation.h"
 #include "config/ApplyConfig.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/Guard.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
 class QMessageBox;
+class TProgramSession;
+struct TLimitTrip;
 class QScrollArea;
 class QTimer;
 class TRecordingFile;
@@ -105,6 +109,29 @@ public:
     // The chart's points as CSV (time,V,A,RPM,C), written whole or not at all.
     bool SaveChartData(const QString &path, QString *error) const;
 
+    // Bench programs. RunProgramFile loads and starts one (a box says why when it cannot: the
+    // file, the limits, an alarm not acknowledged, no device); StopProgram ends it at once.
+    bool RunProgramFile(const QString &path);
+    void StopProgram(const QString &why);
+    bool ProgramRunning() const;
+    TProgramSession *Session() const { return m_session; }
+    // Asked for on the command line: run this program once the window is up.
+    void SetProgramAtStart(const QString &path) { m_programAtStart = path; }
+    // Reads limits.ini again and shows whether limits are in force, and why not.
+    void LoadLimits();
+    bool LimitsInForce() const { return m_limitsInForce; }
+    // The user saw the safety alarm: the slider sends again.
+    void AcknowledgeAlarm();
+
+    // The menu bar's commands, by object name; the chart's tool bar commands are in it too.
+    QAction *ActionRunProgram, *ActionStopProgram, *ActionEditProgram, *ActionStepSummaries;
+    QAction *ActionLimits, *ActionAcknowledge, *ActionConfig, *ActionQuit, *ActionAbout;
+
+    // The window's size, position and chart view as the user left them (the user's settings,
+    // not Cfg).
+    void RestoreView();
+    void SaveView() const;
+
     // A channel's controls, by the window's channel table.
     TVrMeter *Meter(TChannel channel) const;
     TPCheck *EnableBox(TChannel channel) const;
@@ -129,6 +156,18 @@ private:
     void recordingFailed(const QString &reason);
     void recordingChanged();
     void recordConfiguration();
+    void createMenus();
+    void bindChartTools();
+    void applyChartRanges(const TAppliedConfig &applied);
+    void saveDataAs();
+    void savePictureAs();
+    void sendProgramSetPoint(int setPoint);
+    void programStepStarted(int step, const QString &command, int setPoint);
+    void programFinished(const QString &why);
+    void limitTripped(const TLimitTrip &trip);
+    void updateProgramActions();
+    void showNotice(const QString &title, const QString &text);
+    void showAbout();
 
     // Runs a handler inside the guard that reports an escaping error and goes on.
     template <typename Handler>
@@ -144,10 +183,22 @@ private:
     bool m_recordAtStart = false;
     QString m_recordAtStartFile;
     QMessageBox *m_recordingNotice = nullptr;
+    QMessageBox *m_notice = nullptr;
+    TProgramSession *m_session;
+    bool m_limitsInForce = true;        // limits.ini is absent or good: programs may start
+    QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
+    QString m_programAtStart;
+    QTimer *m_recordTipTimer;
     TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;
 };
+
+template <typename Handler>
+void TFormMain::guard(Handler &&handler)
+{
+    Guarded(QLatin1String(kCaption), std::forward<Handler>(handler));
+}
 
 extern TFormMain *FormMain;
 // Set by the tick of TimerSleep; SleepProcess waits for it.

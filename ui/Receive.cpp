@@ -12,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
+#include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
 
@@ -27,6 +28,7 @@ void TFormMain::Parse()
     TDecodedLine decoded;
     TakeAndDecodeLine(line, ConfigData, decoded);
     m_recording->AppendLine(line, ReadingsOf(decoded));
+    m_session->Line(decoded);   // the safety limits and a running program's summaries
 
     const QString text = QString::fromLatin1(line);
     if (decoded.Framing == TFraming::MultiField)

@@ -67,10 +67,6 @@ void TFormMain::recordConfiguration()
     m_simulationRecorded = simulation;
 }
 
-void TFormMain::recordingChanged()
-{
-}
-
 bool TFormMain::SaveChartData(const QString &path, QString *error) const
 {
     std::vector<TChartPoint> points[kChannelCount];
@@ -80,7 +76,12 @@ bool TFormMain::SaveChartData(const QString &path, QString *error) const
         for (int i = 0; i < channel->Count(); ++i)
             points[ch].push_back(TChartPoint{channel->X(i), channel->Y(i)});
     }
-    const QByteArray text = ExportChartCsv(points, LocalWallTime);
+    // the wall-clock instant each chart time stands for, as the chart's own labels show it
+    const TiPlot *chart = P1;
+    const QByteArray text = ExportChartCsv(points, [chart](double days) {
+        const qint64 epochMs = chart->EpochMsAt(days);
+        return TWallTime{epochMs, chart->UtcOffsetSecondsAt(epochMs)};
+    });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         if (error)

@@ -1,6 +1,7 @@
 // The set-point slider: its truncated position goes to the device as one raw byte.
 #include "platform/ComPort.h"
 #include "platform/iSlider.h"
+#include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
 #include "ui/FormMain.h"
 
@@ -17,6 +18,12 @@ void TFormMain::S1PositionChange()
         return;
     if (!CP1->Connected())
         return;
+    // after a safety trip nothing but the acknowledgement lets the throttle up again
+    if (m_session->Tripped())
+        return;
+    // the user's hand takes over: the program sends nothing more
+    if (m_session->IsRunning())
+        StopProgram(tr("stopped: the slider was moved"));
     if (CP1->WriteCh(static_cast<char>(p)) != 1)
         return;
     m_lastSetPoint = p;

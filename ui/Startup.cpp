@@ -14,6 +14,7 @@ void TFormMain::FormShow()
     if (m_splash)
         m_splash->show();
     ConfigData.Load(kConfigFileName);
+    LoadLimits();
     SleepProcess(kFirstDelayMs);
     ConfigProgram();
     SleepProcess(kSecondDelayMs);
@@ -40,6 +41,8 @@ void TFormMain::TimerSleepTimer()
 
 void TFormMain::FormClose()
 {
+    SaveView();
+    StopProgram(tr("stopped: the window closed"));
     StopRecording("window closed");
     if (CP1->Connected())
         CP1->Close();

@@ -1,0 +1,166 @@
+// Bench programs and safety limits in the window: a program run from the menu or the command
+// line drives the set-point through the slider, marks its steps on the chart and in the
+// recording, and writes its step summaries beside the recording; the limits of limits.ini are
+// checked on every reading, and a trip sends the minimum, stops a program, shows a banner,
+// sounds and holds the slider until the user acknowledges it.
+#include "acquisition/Channel.h"
+#include "limits/SafetyLimits.h"
+#include "platform/ClickSound.h"
+#include "platform/ComPort.h"
+#include "platform/iPlot.h"
+#include "platform/iSlider.h"
+#include "programs/ProgramSession.h"
+#include "programs/StepsFile.h"
+#include "recording/RecordingFile.h"
+#include "recording/StepTimes.h"
+#include "ui/FormMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr const char *kLimitsFile = "limits.ini";
+const QColor kLimitsNotInForce(192, 0, 0);
+
+} // namespace
+
+void TFormMain::LoadLimits()
+{
+    const TLimitsLoad load = LoadSafetyLimits(QLatin1String(kLimitsFile));
+    m_limitsInForce = load.Status != TLimitsStatus::NotInForce;
+    m_session->SetLimits(load.Limits);
+    QPalette pal = m_limitsState->palette();
+    switch (load.Status) {
+    case TLimitsStatus::NoFile:
+        m_limitsState->setText(tr("No safety limits"));
+        break;
+    case TLimitsStatus::InForce:
+        m_limitsState->setText(tr("Limits: %1").arg(SafetyLimitsSummary(load.Limits)));
+        break;
+    case TLimitsStatus::NotInForce:
+        m_limitsState->setText(tr("Limits NOT in force"));
+        break;
+    }
+    pal.setColor(QPalette::WindowText, m_limitsInForce ? palette().color(QPalette::WindowText) : kLimitsNotInForce);
+    m_limitsState->setPalette(pal);
+    QFont font = m_limitsState->font();
+    font.setBold(!m_limitsInForce);
+    m_limitsState->setFont(font);
+    m_limitsState->setToolTip(load.Message);
+    updateProgramActions();
+}
+
+bool TFormMain::ProgramRunning() const
+{
+    return m_session->IsRunning();
+}
+
+bool TFormMain::RunProgramFile(const QString &path)
+{
+    QString refused;
+    const TProgramParse parsed = LoadProgram(path);
+    if (m_session->IsRunning())
+        refused = tr("A program runs already: stop it first.");
+    else if (!parsed.Ok)
+        refused = parsed.Error;
+    else if (!m_limitsInForce)
+        refused = m_limitsState->toolTip() + tr("\nPrograms cannot start until %1 is mended.").arg(QLatin1String(kLimitsFile));
+    else if (m_session->Tripped())
+        refused = tr("The safety alarm is not acknowledged yet.");
+    else if (!CP1->Connected())
+        refused = tr("The port is not open: a program needs its device.");
+    else if (!StartRecording())
+        refused = tr("The recording could not start: %1").arg(m_recording->ErrorText());
+    if (!refused.isEmpty()) {
+        QMessageBox::warning(this, tr("Bench program"), tr("The program does not run.\n\n%1").arg(refused));
+        return false;
+    }
+    recordingChanged();
+    m_recording->AppendEvent(TRecordEvent::Step, (tr("program %1").arg(path)).toStdString());
+    m_session->Start(parsed.Program, m_lastSetPoint);
+    updateProgramActions();
+    return true;
+}
+
+void TFormMain::StopProgram(const QString &why)
+{
+    m_session->Stop(why);
+}
+
+// A byte of the program or of a safety trip: sent, recorded, and shown on the slider without
+// the slider sending it again.
+void TFormMain::sendProgramSetPoint(int setPoint)
+{
+    if (CP1->WriteCh(char(setPoint)) != 1)
+        return;
+    m_lastSetPoint = setPoint;
+    m_recording->AppendSetpoint(setPoint);
+    const QSignalBlocker quiet(S1);
+    S1->SetPosition(setPoint);
+    S1->SetUnsent(false);
+    S1->setToolTip(QString());
+}
+
+void TFormMain::programStepStarted(int step, const QString &command, int setPoint)
+{
+    m_recording->AppendEvent(TRecordEvent::Step, StepEventText(step, command, setPoint).toStdString());
+    P1->AddMarker(QString::number(setPoint));
+}
+
+// The steps file beside the recording; a program that did not run to its end is told.
+void TFormMain::programFinished(const QString &why)
+{
+    QString error;
+    const QString steps = StepsFileName(m_recording->Path());
+    const bool written =
+        WriteStepsFile(steps, m_session->Results(), TStepTimes(m_session->Now()).Text(), &error);
+    updateProgramActions();
+    if (why == QLatin1String("ended") && written)
+        return;
+    QString text = why == QLatin1String("ended") ? tr("The bench program ran to its end.") : tr("The bench program %1.").arg(why);
+    text += written ? tr("\nStep summaries: %1").arg(steps) : tr("\nThe step summaries could not be written: %1").arg(error);
+    showNotice(tr("Bench program"), text);
+}
+
+void TFormMain::limitTripped(const TLimitTrip &trip)
+{
+    m_recording->AppendEvent(TRecordEvent::Limit, trip.Text.toStdString());
+    P1->ShowAlarm(tr("SAFETY LIMIT: %1. Set-point %2 sent.").arg(trip.Text).arg(kMinSetPoint));
+    PlayAlarm();
+    S1->setEnabled(false);
+    S1->setToolTip(tr("A safety limit tripped: acknowledge the alarm before the slider sends again."));
+    updateProgramActions();
+}
+
+void TFormMain::AcknowledgeAlarm()
+{
+    m_session->Acknowledge();
+    P1->HideAlarm();
+    S1->setEnabled(true);
+    S1->setToolTip(QString());
+    updateProgramActions();
+}
+
+void TFormMain::updateProgramActions()
+{
+    const bool running = m_session->IsRunning();
+    ActionRunProgram->setEnabled(!running);
+    ActionStopProgram->setEnabled(running);
+    ActionAcknowledge->setEnabled(m_session->Tripped());
+}
+
+// A note that does not hold the window: reception and the chart go on behind it.
+void TFormMain::showNotice(const QString &title, const QString &text)
+{
+    if (!m_notice) {
+        m_notice = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, this);
+        m_notice->setObjectName(QStringLiteral("Notice"));
+        m_notice->setModal(false);
+    }
+    m_notice->setWindowTitle(title);
+    m_notice->setText(text);
+    m_notice->show();
+}
