@@ -245,7 +245,7 @@ void TestLimitsDialog::window()
             spoken << edit(TChannel(ch), TLimitField(f))->accessibleName();
     }
     QCOMPARE(spoken, names);
-    QCOMPARE(button(QDialogButtonBox::Ok)->accessibleName(), QStringLiteral("Ok"));
+    QCOMPARE(button(QDialogButtonBox::Ok)->accessibleName(), QStringLiteral("OK"));
     QCOMPARE(button(QDialogButtonBox::Cancel)->accessibleName(), QStringLiteral("Cancel"));
 
     // the keyboard goes across a channel's fields, then to the next channel, then to the buttons

@@ -59,6 +59,7 @@ void TLimitsDialog::createControls()
     for (int f = 0; f < kLimitFieldCount; ++f) {
         auto *heading = new QLabel(QLatin1String(kColumns[f].Heading), this);
         heading->setToolTip(QLatin1String(kColumns[f].ToolTip));
+        heading->setAlignment(Qt::AlignCenter);
         grid->addWidget(heading, 0, f + 1);
     }
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -92,7 +93,7 @@ void TLimitsDialog::createControls()
     Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Ok"));
+    Buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
     Buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
     connect(Buttons, &QDialogButtonBox::accepted, this,
             [this] { Guarded(QLatin1String(kApplicationTitle), [this] { OkClick(); }); });

@@ -16,17 +16,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr QSize kInitialSize(440, 380);
+constexpr int kInitialHeight = 380;
 const QColor kFaultColor(0x80, 0x00, 0x00);   // maroon, as the configuration dialog's Cancel
 const char *const kFileFilter = "Bench programs (*.txt);;All files (*)";
 const char *const kSuffix = "txt";
 // the widest text each column shows, with room for the sort of numbers typed into it
-const char *const kColumnSamples[] = {"settle  \u25BE", "Set-point", "86400.25  "};
+const char *const kColumnSamples[] = {"settle  \u25BE", "99", "86400.25"};
+const char *const kStepNumberSample = "99";
 constexpr int kCellPadding = 16;
 
 QString chooseOpenFile(QWidget *parent, const QString &folder)
@@ -76,7 +78,7 @@ TProgramEditor::TProgramEditor(QWidget *parent)
     createControls();
     bindHandlers();
     setFileName(QString());
-    resize(kInitialSize);
+    resize(sizeHint().width(), kInitialHeight);
     updateButtons();
 }
 
@@ -94,13 +96,27 @@ void TProgramEditor::createControls()
     Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     Table->setTabKeyNavigation(false);   // Tab leaves the table for the buttons
-    Table->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + kCellPadding / 2);
+    QHeaderView *down = Table->verticalHeader();
+    down->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    down->setSectionResizeMode(QHeaderView::Fixed);
+    down->setDefaultSectionSize(Table->fontMetrics().height() + kCellPadding / 2);
+    down->setMinimumWidth(down->fontMetrics().horizontalAdvance(QLatin1String(kStepNumberSample)) + kCellPadding);
+    // Columns as wide as their widest text, headings in bold as the current column shows them;
+    // the table as wide as its columns, so that the numbers stand beside their commands.
     QHeaderView *across = Table->horizontalHeader();
-    for (int c = 0; c < TProgramModel::kColumnCount; ++c)
-        across->resizeSection(c, Table->fontMetrics().horizontalAdvance(QString::fromUtf8(kColumnSamples[c])) + kCellPadding);
-    across->setStretchLastSection(true);
+    QFont heading = across->font();
+    heading.setBold(true);
+    const QFontMetrics headingMetrics(heading);
+    int width = down->minimumWidth() + 2 * Table->frameWidth()
+                + Table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Table);
+    for (int c = 0; c < TProgramModel::kColumnCount; ++c) {
+        const int cell = Table->fontMetrics().horizontalAdvance(QString::fromUtf8(kColumnSamples[c]));
+        const int title = headingMetrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        across->resizeSection(c, std::max(cell, title) + kCellPadding);
+        width += across->sectionSize(c);
+    }
+    across->setStretchLastSection(false);
+    Table->setMinimumWidth(width);
 
     AddButton = makeButton(this, "AddButton", QStringLiteral("&Add step"), QStringLiteral("Add step"));
     AddButton->setToolTip(QStringLiteral("A new hold below the current row (Insert)"));

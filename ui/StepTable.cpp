@@ -6,12 +6,15 @@
 #include "ui/WindowFont.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr QSize kInitialSize(900, 320);
+constexpr int kInitialHeight = 320;
+constexpr int kMostOfTheScreen = 90;   // percent of its width the window takes at first, at most
 constexpr int kCellPadding = 12;
 // Per column, the widest text it is sized for; headings are measured as well. Sized once,
 // not from the contents, which would measure every row at every refresh.
@@ -48,17 +51,22 @@ TStepTable::TStepTable(QWidget *parent)
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + kCellPadding / 2);
     QHeaderView *across = Table->horizontalHeader();
     across->setDefaultAlignment(Qt::AlignCenter);
+    int total = 2 * Table->frameWidth() + Table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Table);
     for (int c = 0; c < kStepColumnCount; ++c) {
         int width = Table->fontMetrics().horizontalAdvance(QString::fromUtf8(kSamples[c]));
         for (const QString &line : StepColumnTitle(c).split(u'\n'))
             width = std::max(width, across->fontMetrics().horizontalAdvance(line));
         across->resizeSection(c, width + kCellPadding);
+        total += across->sectionSize(c);
     }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Table);
-    resize(kInitialSize);
+    // every column in sight where the screen is wide enough
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * kMostOfTheScreen / 100 : total;
+    resize(std::min(total, room), kInitialHeight);
 }
 
 TStepTable::~TStepTable() = default;
