@@ -105,6 +105,7 @@ private slots:
     void saveFailsWithReason();
     void rowButtons();
     void rowKeys();
+    void saveTakesAnOpenEdit();
     void commandChange();
     void typing_data();
     void typing();
@@ -488,6 +489,24 @@ void TestProgramEditor::rowKeys()
     QTest::keyClick(editor, Qt::Key_Delete);
     commit(editor);
     QCOMPARE(tableText(), QStringLiteral("ramp 20 1|hold 20 10"));
+}
+
+// Save pressed by its key (Alt+S), which leaves the focus where it is, while a cell editor
+// still holds what was typed: that is saved with the rest.
+void TestProgramEditor::saveTakesAnOpenEdit()
+{
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("programs/p.txt"));
+    m_editor->ChooseSaveFile = [path](QWidget *, const QString &) { return path; };
+    QWidget *editor = openEditor(0, 2);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12.5"));
+    m_editor->SaveButton->click();   // what the key does, without taking the focus
+    QCOMPARE(readFile(path), QByteArray("hold 20 12.5\n"));
+    QCOMPARE(cell(0, 2), QStringLiteral("12.5"));
 }
 
 // Choosing settle in a row's command list turns its set-point off and takes the row out of

@@ -17,4 +17,7 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     // A seconds line that holds no number (empty, a lone point) leaves the cell as it was.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // Hands what an open editor holds to the view's model now, as leaving the cell would.
+    void Commit(QWidget *editor) { emit commitData(editor); }
 };

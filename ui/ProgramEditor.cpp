@@ -90,7 +90,8 @@ void TProgramEditor::createControls()
     Table->setObjectName(QStringLiteral("Table"));
     Table->setAccessibleName(QStringLiteral("Program steps"));
     Table->setModel(m_model);
-    Table->setItemDelegate(new TProgramDelegate(Table));
+    m_delegate = new TProgramDelegate(Table);
+    Table->setItemDelegate(m_delegate);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -212,6 +213,7 @@ bool TProgramEditor::LoadFile(const QString &path, QString *error)
 
 bool TProgramEditor::SaveFile(const QString &path, QString *error)
 {
+    commitOpenEdit();
     const TBenchProgram program = Program();
     if (!canRun(program, error))
         return false;
@@ -274,6 +276,7 @@ void TProgramEditor::OpenClick()
 void TProgramEditor::SaveClick()
 {
     // a program that cannot run is refused before the user picks a file for it
+    commitOpenEdit();
     if (!canRun(Program(), nullptr))
         return;
     QDir().mkpath(QDir::current().absoluteFilePath(QLatin1String(kProgramsFolder)));
@@ -283,6 +286,13 @@ void TProgramEditor::SaveClick()
     const QString path = ChooseSaveFile(this, suggested);
     if (!path.isEmpty())
         SaveFile(path, nullptr);
+}
+
+void TProgramEditor::commitOpenEdit()
+{
+    // a key that presses a button (Alt+S) leaves the editor open and its text not yet taken
+    if (QWidget *editor = Table->indexWidget(Table->currentIndex()))
+        m_delegate->Commit(editor);
 }
 
 bool TProgramEditor::canRun(const TBenchProgram &program, QString *error)

@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
+class TProgramDelegate;
 class TProgramModel;
 
 class TProgramEditor : public QDialog
@@ -43,11 +44,12 @@ public:
     // Shows the program of a file. A file the parser refuses leaves the table as it was and
     // *error (also shown) is the parser's "FILE:LINE: what".
     bool LoadFile(const QString &path, QString *error);
-    // Writes the program shown. One CheckProgram refuses is not written: *error (also shown)
+    // Writes the program shown, with what a cell editor still open holds. One CheckProgram refuses is not written: *error (also shown)
     // is its fault ("step 3: ..."), numbered as the table numbers steps, and that step is made
     // current. Emits Saved on success.
     bool SaveFile(const QString &path, QString *error);
 
+    // The program of the rows; what a cell editor still open holds counts once it closes.
     TBenchProgram Program() const;
     // Shows a program; the file name stays, and the program counts as changed from its file.
     void SetProgram(const TBenchProgram &program);
@@ -67,6 +69,7 @@ signals:
 
 private:
     void createControls();
+    void commitOpenEdit();
     void bindHandlers();
     // CheckProgram's word on the program: a fault is shown, its step made current.
     bool canRun(const TBenchProgram &program, QString *error);
@@ -78,5 +81,6 @@ private:
     QString startFolder() const;
 
     TProgramModel *m_model;
+    TProgramDelegate *m_delegate;
     QString m_fileName;
 };
