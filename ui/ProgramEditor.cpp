@@ -163,16 +163,16 @@ void TProgramEditor::createControls()
 
 void TProgramEditor::bindHandlers()
 {
-    const QString title = QLatin1String(kApplicationTitle);
-    const auto bind = [this, title](QPushButton *button, auto handler) {
-        connect(button, &QPushButton::clicked, this, [this, title, handler] { Guarded(title, [this, handler] { (this->*handler)(); }); });
+    const auto bind = [this](QPushButton *button, std::function<void()> handler) {
+        connect(button, &QPushButton::clicked, this,
+                [handler] { Guarded(QLatin1String(kApplicationTitle), handler); });
     };
-    bind(AddButton, &TProgramEditor::AddStep);
-    bind(RemoveButton, &TProgramEditor::RemoveStep);
-    bind(OpenButton, &TProgramEditor::OpenClick);
-    bind(SaveButton, &TProgramEditor::SaveClick);
-    connect(UpButton, &QPushButton::clicked, this, [this, title] { Guarded(title, [this] { MoveStep(-1); }); });
-    connect(DownButton, &QPushButton::clicked, this, [this, title] { Guarded(title, [this] { MoveStep(1); }); });
+    bind(AddButton, [this] { AddStep(); });
+    bind(RemoveButton, [this] { RemoveStep(); });
+    bind(UpButton, [this] { MoveStep(-1); });
+    bind(DownButton, [this] { MoveStep(1); });
+    bind(OpenButton, [this] { OpenClick(); });
+    bind(SaveButton, [this] { SaveClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
     // keys of the table itself: an editor open in a cell takes them first
