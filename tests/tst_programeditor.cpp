@@ -1,0 +1,631 @@
+// The bench-program editor: its rows and the program they make (tables, no window), then the
+// window against real program files: opening and saving, the refusals with their messages,
+// the row buttons and keys, the cell editors, and the file choosers. Runs in a German locale,
+// so seconds must keep their point.
+#include "programs/BenchProgram.h"
+#include "ui/ProgramEditor.h"
+#include "ui/ProgramRows.h"
+#include "Fixtures.h"
+#include "LocaleFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TProgramRow)
+
+namespace {
+
+// A program as a file would hold it; the parser is the core's, tested on its own.
+TBenchProgram programOf(const char *text)
+{
+    const TProgramParse parse = ParseProgram(QString::fromUtf8(text), QStringLiteral("test"));
+    if (!parse.Ok)
+        qFatal("test program does not read: %s", qPrintable(parse.Error));
+    return parse.Program;
+}
+
+// Rows written "hold 20 30|settle 5|ramp 40 2.5", the way the table shows them.
+QVector<TProgramRow> rowsOf(const QString &text)
+{
+    QVector<TProgramRow> rows;
+    for (const QString &line : text.split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(u' ');
+        TProgramRow row;
+        if (!CommandOfWord(words[0], &row.Command))
+            qFatal("test row has no command: %s", qPrintable(line));
+        row.Seconds = words.last().toDouble();
+        if (row.IsStep())
+            row.SetPoint = words[1].toInt();
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString textOf(const QVector<TProgramRow> &rows)
+{
+    QStringList lines;
+    for (const TProgramRow &row : rows) {
+        const QString seconds = QString::number(row.Seconds);
+        lines << (row.IsStep() ? QStringLiteral("%1 %2 %3").arg(CommandWord(row.Command)).arg(row.SetPoint).arg(seconds)
+                               : QStringLiteral("settle ") + seconds);
+    }
+    return lines.join(u'|');
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+} // namespace
+
+class TestProgramEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void rowsOfProgram_data();
+    void rowsOfProgram();
+    void programOfRows_data();
+    void programOfRows();
+    void newRow_data();
+    void newRow();
+
+    void window();
+    void openAndSave();
+    void openRefused_data();
+    void openRefused();
+    void saveRefused_data();
+    void saveRefused();
+    void saveFailsWithReason();
+    void rowButtons();
+    void rowKeys();
+    void saveTakesAnOpenEdit();
+    void commandChange();
+    void typing_data();
+    void typing();
+    void fileChoosers();
+
+private:
+    QAbstractItemModel *model() const { return m_editor->Table->model(); }
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    // The table as shown, "hold 20 30|settle 1.5", read from its cells.
+    QString tableText() const;
+    QStringList stepNumbers() const;
+    int currentRow() const { return m_editor->Table->currentIndex().row(); }
+    // Opens the editor of a cell as F2 does; nullptr when none opens.
+    QWidget *openEditor(int row, int column);
+    // Enter in a cell editor: the view takes its text at the next turn of the event loop.
+    void commit(QWidget *editor);
+
+    GermanLocale m_locale;
+    std::unique_ptr<WorkingFolder> m_folder;
+    std::unique_ptr<TProgramEditor> m_editor;
+};
+
+void TestProgramEditor::initTestCase()
+{
+    QVERIFY2(m_locale.enter(), "cannot compile the de_DE locale (Debian package: locales)");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestProgramEditor::cleanupTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestProgramEditor::init()
+{
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir().mkdir(QStringLiteral("programs")));
+    m_editor = std::make_unique<TProgramEditor>();
+    // no test may open a real file dialog
+    m_editor->ChooseOpenFile = [](QWidget *, const QString &) -> QString { qFatal("unexpected open dialog"); };
+    m_editor->ChooseSaveFile = [](QWidget *, const QString &) -> QString { qFatal("unexpected save dialog"); };
+}
+
+void TestProgramEditor::cleanup()
+{
+    m_editor.reset();
+    m_folder.reset();
+}
+
+QString TestProgramEditor::tableText() const
+{
+    QStringList lines;
+    for (int r = 0; r < model()->rowCount(); ++r) {
+        QStringList words;
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            if (!cell(r, c).isEmpty())
+                words << cell(r, c);
+        }
+        lines << words.join(u' ');
+    }
+    return lines.join(u'|');
+}
+
+QStringList TestProgramEditor::stepNumbers() const
+{
+    QStringList numbers;
+    for (int r = 0; r < model()->rowCount(); ++r)
+        numbers << model()->headerData(r, Qt::Vertical).toString();
+    return numbers;
+}
+
+QWidget *TestProgramEditor::openEditor(int row, int column)
+{
+    QTableView *table = m_editor->Table;
+    table->setFocus();
+    table->setCurrentIndex(model()->index(row, column));
+    if (table->currentIndex() != model()->index(row, column))
+        return nullptr;   // a cell that is off cannot be current
+    QTest::keyClick(table, Qt::Key_F2);
+    return table->indexWidget(model()->index(row, column));
+}
+
+void TestProgramEditor::commit(QWidget *editor)
+{
+    QPointer<QWidget> open(editor);
+    QTest::keyClick(editor, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    QVERIFY(!open || !open->isVisible());   // closed, deleted later
+}
+
+// ---- the rows alone
+
+void TestProgramEditor::rowsOfProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("steps only") << "hold 20 30\nramp 40 2.5\n" << "hold 20 30|ramp 40 2.5" << QStringList{"1", "2"};
+    QTest::newRow("settle where it changes")
+        << "hold 10 5\nsettle 4\nhold 20 30\nramp 40 2.5\nsettle 2\nhold 40 10\n"
+        << "hold 10 5|settle 4|hold 20 30|ramp 40 2.5|settle 2|hold 40 10" << QStringList{"1", "", "2", "3", "", "4"};
+    QTest::newRow("settle before the first step") << "settle 0\nhold 1 1\n" << "settle 0|hold 1 1" << QStringList{"", "1"};
+    QTest::newRow("settle lines that change nothing")
+        << "settle 2\nhold 1 1\nsettle 3\nsettle 3\nhold 2 2\n" << "hold 1 1|settle 3|hold 2 2" << QStringList{"1", "", "2"};
+}
+
+// A program shown as rows makes the same program again, its steps numbered as CheckProgram
+// and the runner number them.
+void TestProgramEditor::rowsOfProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, numbers);
+    const TBenchProgram p = programOf(program.toUtf8().constData());
+    const QVector<TProgramRow> shown = RowsOfProgram(p);
+    QCOMPARE(textOf(shown), rows);
+    QVERIFY(ProgramOfRows(shown) == p);
+    QStringList stepNumbers;
+    for (int n : StepNumbers(shown))
+        stepNumbers << (n > 0 ? QString::number(n) : QString());
+    QCOMPARE(stepNumbers, numbers);
+}
+
+void TestProgramEditor::programOfRows_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("settle after the last step sets nothing") << "hold 20 30|settle 5" << "hold 20 30\n";
+    QTest::newRow("of two settles the lower counts") << "settle 5|settle 1|hold 20 30" << "settle 1\nhold 20 30\n";
+    QTest::newRow("a settle holds for every step below it")
+        << "settle 0.5|hold 20 30|ramp 40 5|hold 40 9" << "settle 0.5\nhold 20 30\nramp 40 5\nhold 40 9\n";
+    QTest::newRow("settle only") << "settle 5" << "";
+}
+
+// Rows the user arranged make the program a file with the same lines would.
+void TestProgramEditor::programOfRows()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, program);
+    QCOMPARE(ProgramText(ProgramOfRows(rowsOf(rows))), program);
+}
+
+void TestProgramEditor::newRow_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("empty table") << "" << -1 << "hold 1 10";
+    QTest::newRow("below a step: a copy as a hold") << "hold 10 5|ramp 40 2.5|hold 40 9" << 1 << "hold 40 2.5";
+    QTest::newRow("below a settle: the step above it") << "hold 20 30|settle 5|hold 40 9" << 1 << "hold 20 30";
+    QTest::newRow("no step above: the first one") << "settle 5|hold 30 12" << 0 << "hold 30 12";
+    QTest::newRow("before the first row") << "settle 5|hold 30 12" << -1 << "hold 30 12";
+}
+
+void TestProgramEditor::newRow()
+{
+    QFETCH(QString, rows);
+    QFETCH(int, after);
+    QFETCH(QString, added);
+    QCOMPARE(textOf({NewRowAfter(rowsOf(rows), after)}), added);
+}
+
+// ---- the window
+
+void TestProgramEditor::window()
+{
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("Bench program[*]"));
+    QVERIFY(!m_editor->isWindowModified());
+    QCOMPARE(m_editor->FileName(), QString());
+    QCOMPARE(model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Command"));
+    QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Set-point"));
+    QCOMPARE(model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Seconds"));
+    const QList<QWidget *> controls = {m_editor->Table, m_editor->AddButton, m_editor->RemoveButton,
+                                       m_editor->UpButton, m_editor->DownButton, m_editor->OpenButton,
+                                       m_editor->SaveButton, m_editor->CloseButton};
+    for (QWidget *w : controls)
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    QVERIFY(m_editor->SaveButton->toolTip().contains(QStringLiteral("Comments")));
+
+    // with nothing to act on, the row buttons are off; Enter presses no button
+    QVERIFY(m_editor->AddButton->isEnabled());
+    QVERIFY(!m_editor->RemoveButton->isEnabled());
+    for (QPushButton *b : m_editor->findChildren<QPushButton *>())
+        QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
+
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    m_editor->CloseButton->click();
+    QVERIFY(!m_editor->isVisible());
+}
+
+void TestProgramEditor::openAndSave()
+{
+    writeFile(QStringLiteral("programs/warmup.txt"),
+              "# warm-up\nsettle 1.5\nhold 20 30   # idle\n\nramp 40 2.5\nhold 40 60\n");
+    QString error = QStringLiteral("(untouched)");
+    QVERIFY(m_editor->LoadFile(QStringLiteral("programs/warmup.txt"), &error));
+    QCOMPARE(error, QStringLiteral("(untouched)"));
+    QCOMPARE(m_editor->FileName(), QStringLiteral("programs/warmup.txt"));
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("Bench program - warmup.txt[*]"));
+    QVERIFY(!m_editor->isWindowModified());
+    QCOMPARE(tableText(), QStringLiteral("settle 1.5|hold 20 30|ramp 40 2.5|hold 40 60"));
+    QCOMPARE(stepNumbers(), (QStringList{"", "1", "2", "3"}));
+    QVERIFY(m_editor->Program() == LoadProgram(QStringLiteral("programs/warmup.txt")).Program);
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Opened programs/warmup.txt: 3 steps"));
+
+    QVERIFY(model()->setData(model()->index(3, 2), 45.25));
+    QVERIFY(m_editor->isWindowModified());
+    QSignalSpy saved(m_editor.get(), &TProgramEditor::Saved);
+    QVERIFY(m_editor->SaveFile(QStringLiteral("programs/copy.txt"), &error));
+    QCOMPARE(readFile(QStringLiteral("programs/copy.txt")), QByteArray("settle 1.5\nhold 20 30\nramp 40 2.5\nhold 40 45.25\n"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("programs/copy.txt"));
+    QCOMPARE(m_editor->FileName(), QStringLiteral("programs/copy.txt"));
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("Bench program - copy.txt[*]"));
+    QVERIFY(!m_editor->isWindowModified());
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Saved programs/copy.txt"));
+    // the file opened is left as it was
+    QVERIFY(readFile(QStringLiteral("programs/warmup.txt")).startsWith("# warm-up\n"));
+}
+
+void TestProgramEditor::openRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: no file
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown command") << QByteArray("hold 20 30\nhodl 20 30\n")
+                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp or settle)";
+    QTest::newRow("decimal comma") << QByteArray("# the locale's comma\nhold 20 2,5\n")
+                                   << "programs/bad.txt:2: seconds \"2,5\" is not a number";
+    QTest::newRow("comments only") << QByteArray("# nothing yet\n") << "programs/bad.txt: no hold or ramp step";
+    QTest::newRow("no file") << QByteArray()
+                             << "programs/bad.txt: cannot be read: No such file or directory";
+}
+
+// A file the parser refuses is not shown: the table, the file name and the title stay.
+void TestProgramEditor::openRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    writeFile(QStringLiteral("programs/good.txt"), "hold 20 30\nramp 40 2.5\n");
+    QVERIFY(m_editor->LoadFile(QStringLiteral("programs/good.txt"), nullptr));
+    QVERIFY(model()->setData(model()->index(0, 1), 25));
+    if (!content.isEmpty())
+        writeFile(QStringLiteral("programs/bad.txt"), content);
+
+    QString why;
+    QVERIFY(!m_editor->LoadFile(QStringLiteral("programs/bad.txt"), &why));
+    QCOMPARE(why, error);
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not opened: ") + error);
+    QCOMPARE(tableText(), QStringLiteral("hold 25 30|ramp 40 2.5"));
+    QCOMPARE(m_editor->FileName(), QStringLiteral("programs/good.txt"));
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("Bench program - good.txt[*]"));
+    QVERIFY(m_editor->isWindowModified());
+}
+
+void TestProgramEditor::saveRefused_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("current");
+    // edits of "hold 10 5|settle 4|hold 20 30|ramp 40 2.5", numbered 1, -, 2, 3
+    QTest::newRow("a hold of 0 s") << 2 << 2 << QVariant(0.0)
+                                   << "step 2: seconds 0 is out of range (more than 0, at most 86400)" << 2;
+    QTest::newRow("more than a day") << 3 << 2 << QVariant(QStringLiteral("86400.5"))
+                                     << "step 3: seconds 86400.5 is out of range (more than 0, at most 86400)" << 3;
+    QTest::newRow("a settle longer than a day") << 1 << 2 << QVariant(90000.0)
+                                                << "step 2: settle seconds 90000 is out of range 0 to 86400" << 2;
+    // no step to point at: the current row stays
+    QTest::newRow("no step left") << 0 << 0 << QVariant(QStringLiteral("settle")) << "no hold or ramp step" << 3;
+}
+
+// A program that cannot run is not written; the fault names the step as the table numbers it,
+// and that row becomes current.
+void TestProgramEditor::saveRefused()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, error);
+    QFETCH(int, current);
+    m_editor->SetProgram(programOf("hold 10 5\nsettle 4\nhold 20 30\nramp 40 2.5\n"));
+    if (error == QLatin1String("no hold or ramp step")) {
+        for (int r : {2, 3})
+            QVERIFY(model()->setData(model()->index(r, 0), QStringLiteral("settle")));
+    }
+    QVERIFY(model()->setData(model()->index(row, column), value));
+    m_editor->Table->setCurrentIndex(model()->index(model()->rowCount() - 1, 0));
+
+    QSignalSpy saved(m_editor.get(), &TProgramEditor::Saved);
+    QString why;
+    QVERIFY(!m_editor->SaveFile(QStringLiteral("programs/p.txt"), &why));
+    QCOMPARE(why, error);
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not saved: ") + error);
+    QVERIFY(!QFile::exists(QStringLiteral("programs/p.txt")));
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(currentRow(), current);
+    QCOMPARE(m_editor->FileName(), QString());
+}
+
+void TestProgramEditor::saveFailsWithReason()
+{
+    m_editor->SetProgram(programOf("hold 10 5\n"));
+    QSignalSpy saved(m_editor.get(), &TProgramEditor::Saved);
+    QString why;
+    QVERIFY(!m_editor->SaveFile(QStringLiteral("missing/p.txt"), &why));
+    QVERIFY2(why.startsWith(QStringLiteral("cannot write missing/p.txt: ")) && why.size() > 28, qPrintable(why));
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not saved: ") + why);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(m_editor->FileName(), QString());
+    QVERIFY(m_editor->isWindowModified());
+}
+
+void TestProgramEditor::rowButtons()
+{
+    m_editor->SetProgram(programOf("hold 10 5\nramp 20 10\nhold 30 15\n"));
+    QCOMPARE(currentRow(), 0);
+    QVERIFY(!m_editor->UpButton->isEnabled());
+    QVERIFY(m_editor->DownButton->isEnabled());
+
+    m_editor->DownButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 10|hold 10 5|hold 30 15"));
+    QCOMPARE(currentRow(), 1);
+    m_editor->DownButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 10|hold 30 15|hold 10 5"));
+    QCOMPARE(currentRow(), 2);
+    QVERIFY(m_editor->UpButton->isEnabled());
+    QVERIFY(!m_editor->DownButton->isEnabled());
+    m_editor->UpButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 10|hold 10 5|hold 30 15"));
+    QCOMPARE(currentRow(), 1);
+
+    m_editor->AddButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 10|hold 10 5|hold 10 5|hold 30 15"));
+    QCOMPARE(currentRow(), 2);
+    QCOMPARE(stepNumbers(), (QStringList{"1", "2", "3", "4"}));
+
+    m_editor->Table->setCurrentIndex(model()->index(0, 0));
+    m_editor->RemoveButton->click();
+    QCOMPARE(tableText(), QStringLiteral("hold 10 5|hold 10 5|hold 30 15"));
+    QCOMPARE(currentRow(), 0);
+    m_editor->Table->setCurrentIndex(model()->index(2, 0));
+    m_editor->RemoveButton->click();
+    QCOMPARE(currentRow(), 1);   // the last row gone: the one above it is current
+    m_editor->RemoveButton->click();
+    m_editor->RemoveButton->click();
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!m_editor->RemoveButton->isEnabled());
+    QVERIFY(!m_editor->UpButton->isEnabled());
+    QVERIFY(!m_editor->DownButton->isEnabled());
+
+    m_editor->AddButton->click();
+    QCOMPARE(tableText(), QStringLiteral("hold 1 10"));
+    QCOMPARE(currentRow(), 0);
+    QVERIFY(m_editor->isWindowModified());
+}
+
+// Insert and Delete on the table act as Add step and Remove step; an open cell editor keeps
+// them for its text.
+void TestProgramEditor::rowKeys()
+{
+    m_editor->SetProgram(programOf("hold 10 5\nramp 20 10\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    QTableView *table = m_editor->Table;
+    table->setFocus();
+    table->setCurrentIndex(model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Insert);
+    QCOMPARE(tableText(), QStringLiteral("hold 10 5|ramp 20 10|hold 20 10"));
+    QCOMPARE(currentRow(), 2);
+    table->setCurrentIndex(model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 10|hold 20 10"));
+
+    QWidget *editor = openEditor(0, 2);
+    QVERIFY(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    commit(editor);
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 1|hold 20 10"));
+}
+
+// Save pressed by its key (Alt+S), which leaves the focus where it is, while a cell editor
+// still holds what was typed: that is saved with the rest.
+void TestProgramEditor::saveTakesAnOpenEdit()
+{
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("programs/p.txt"));
+    m_editor->ChooseSaveFile = [path](QWidget *, const QString &) { return path; };
+    QWidget *editor = openEditor(0, 2);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12.5"));
+    m_editor->SaveButton->click();   // what the key does, without taking the focus
+    QCOMPARE(readFile(path), QByteArray("hold 20 12.5\n"));
+    QCOMPARE(cell(0, 2), QStringLiteral("12.5"));
+}
+
+// Choosing settle in a row's command list turns its set-point off and takes the row out of
+// the step numbers; a step again, it has its set-point back.
+void TestProgramEditor::commandChange()
+{
+    m_editor->SetProgram(programOf("hold 20 30\nhold 40 10\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+
+    auto *combo = qobject_cast<QComboBox *>(openEditor(0, 0));
+    QVERIFY(combo);
+    QCOMPARE(combo->accessibleName(), QStringLiteral("Command"));
+    QCOMPARE(combo->currentText(), QStringLiteral("hold"));
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    // taken at once, before the editor closes
+    QCOMPARE(cell(0, 0), QStringLiteral("settle"));
+    commit(combo);
+
+    QCOMPARE(tableText(), QStringLiteral("settle 30|hold 40 10"));
+    QVERIFY(!(model()->flags(model()->index(0, 1)) & (Qt::ItemIsEnabled | Qt::ItemIsEditable)));
+    QCOMPARE(openEditor(0, 1), nullptr);
+    QCOMPARE(stepNumbers(), (QStringList{"", "1"}));
+    QVERIFY(m_editor->Program() == programOf("settle 30\nhold 40 10\n"));
+
+    combo = qobject_cast<QComboBox *>(openEditor(0, 0));
+    QVERIFY(combo);
+    QTest::keyClick(combo, Qt::Key_Up);
+    commit(combo);
+    QCOMPARE(tableText(), QStringLiteral("ramp 20 30|hold 40 10"));
+    QVERIFY(model()->flags(model()->index(0, 1)) & Qt::ItemIsEditable);
+    QCOMPARE(stepNumbers(), (QStringList{"1", "2"}));
+}
+
+void TestProgramEditor::typing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");   // row 0 of "hold 20 30"
+    QTest::newRow("seconds with a point") << 2 << "2.5" << "2.5";
+    QTest::newRow("the locale's comma is not taken") << 2 << "2,5" << "25";
+    QTest::newRow("no sign, no exponent") << 2 << "-1e3" << "13";
+    QTest::newRow("a lone point leaves the cell") << 2 << "." << "30";
+    QTest::newRow("an empty line leaves the cell") << 2 << "" << "30";
+    QTest::newRow("set-point") << 1 << "45" << "45";
+    QTest::newRow("set-point above 99 is not taken") << 1 << "150" << "15";
+}
+
+// What the keyboard puts into a cell through its editor, in a German locale.
+void TestProgramEditor::typing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    QWidget *editor = openEditor(0, column);
+    QVERIFY(editor);
+    QCOMPARE(editor->accessibleName(), column == 2 ? QStringLiteral("Seconds") : QStringLiteral("Set-point"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, keys);
+    commit(editor);
+    QCOMPARE(cell(0, column), shown);
+}
+
+void TestProgramEditor::fileChoosers()
+{
+    QVERIFY(QDir().rmdir(QStringLiteral("programs")));
+    const QString programs = QDir::current().absoluteFilePath(QStringLiteral("programs"));
+    QStringList offered;
+    QString answer;
+    const auto chooser = [&](QWidget *parent, const QString &suggested) {
+        [&] { QCOMPARE(parent, static_cast<QWidget *>(m_editor.get())); }();
+        offered << suggested;
+        return answer;
+    };
+    m_editor->ChooseOpenFile = chooser;
+    m_editor->ChooseSaveFile = chooser;
+    QSignalSpy saved(m_editor.get(), &TProgramEditor::Saved);
+
+    // a program that cannot run is refused before a file is asked for
+    m_editor->SaveButton->click();
+    QVERIFY(offered.isEmpty());
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not saved: no hold or ramp step"));
+
+    // cancelled: the programs folder is there, nothing in it
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    m_editor->SaveButton->click();
+    QCOMPARE(offered, QStringList{programs + QStringLiteral("/program.txt")});
+    QVERIFY(QDir(programs).isEmpty());
+    QCOMPARE(saved.count(), 0);
+
+    answer = programs + QStringLiteral("/idle.txt");
+    m_editor->SaveButton->click();
+    QCOMPARE(readFile(answer), QByteArray("hold 20 30\n"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(m_editor->FileName(), answer);
+
+    // open starts where the file shown is; cancelled, it changes nothing
+    writeFile(QStringLiteral("other.txt"), "ramp 50 3\n");
+    offered.clear();
+    answer.clear();
+    m_editor->OpenButton->click();
+    QCOMPARE(offered, QStringList{programs});
+    QCOMPARE(tableText(), QStringLiteral("hold 20 30"));
+    answer = QDir::current().absoluteFilePath(QStringLiteral("other.txt"));
+    m_editor->OpenButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 50 3"));
+    QCOMPARE(m_editor->FileName(), answer);
+
+    // save offers the file shown
+    offered.clear();
+    answer.clear();
+    m_editor->SaveButton->click();
+    QCOMPARE(offered, QStringList{QDir::current().absoluteFilePath(QStringLiteral("other.txt"))});
+}
+
+QTEST_MAIN(TestProgramEditor)
+#include "tst_programeditor.moc"

@@ -1,0 +1,52 @@
+// The rows of the bench-program editor: hold, ramp and settle lines in the order the user
+// arranges them, and the program they make. A settle row sets the settle time of the steps
+// below it, as a settle line does in a program file.
+#pragma once
+
+#include "programs/BenchProgram.h"
+
+#include <QString>
+#include <QVector>
+
+enum class TRowCommand { Hold, Ramp, Settle };
+
+constexpr double kNewStepSeconds = 10.0;   // a new step when there is none above to copy
+
+struct TProgramRow
+{
+    TRowCommand Command = TRowCommand::Hold;
+    // Kept while the row is a settle, so that it comes back when the row is a step again.
+    int SetPoint = kMinSetPoint;
+    double Seconds = kNewStepSeconds;
+
+    bool IsStep() const { return Command != TRowCommand::Settle; }
+    bool operator==(const TProgramRow &o) const
+    {
+        return Command == o.Command && SetPoint == o.SetPoint && Seconds == o.Seconds;
+    }
+    bool operator!=(const TProgramRow &o) const { return !(*this == o); }
+};
+
+// The command's word in program files and in the editor: "hold", "ramp", "settle".
+QString CommandWord(TRowCommand command);
+// The command a word names; false when it names none.
+bool CommandOfWord(const QString &word, TRowCommand *command);
+
+// The rows that show a program: a settle row wherever the settle time in force changes, as
+// ProgramText writes the file, then one row per step.
+QVector<TProgramRow> RowsOfProgram(const TBenchProgram &program);
+// The program the rows make. A settle row after the last step sets nothing and is left out,
+// as a file would lose it when written.
+TBenchProgram ProgramOfRows(const QVector<TProgramRow> &rows);
+
+// Per row, its step number from 1 as CheckProgram, the runner and the step summaries count
+// steps; 0 for a settle row.
+QVector<int> StepNumbers(const QVector<TProgramRow> &rows);
+// The row of a step number; -1 when there is no such step.
+int RowOfStep(const QVector<TProgramRow> &rows, int step);
+// The step a fault of CheckProgram names ("step 3: ..."); 0 when it names none.
+int StepOfFault(const QString &fault);
+
+// The row "Add step" puts below row after (-1: before the first): a hold with the set-point
+// and seconds of the nearest step at or above it, or of the first step when none is above.
+TProgramRow NewRowAfter(const QVector<TProgramRow> &rows, int after);
