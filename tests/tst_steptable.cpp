@@ -63,12 +63,12 @@ TStepResult holdWithout()
     return r;
 }
 
-TLineValues line(double v, double a, double rpm, double c)
+TLineReadings line(double v, double a, double rpm, double c)
 {
-    TLineValues values;
+    TLineReadings values;
     const double all[] = {v, a, rpm, c};
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        values.Has[ch] = true;
+        values.Present[ch] = true;
         values.Value[ch] = all[ch];
     }
     return values;
