@@ -14,9 +14,15 @@
 #include "recording/RecordingFile.h"
 #include "recording/StepTimes.h"
 #include "ui/FormMain.h"
+#include "ui/LimitsDialog.h"
+#include "ui/ProgramEditor.h"
+#include "ui/StepTable.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QMessageBox>
 #include <QSignalBlocker>
 
@@ -24,8 +30,65 @@ namespace {
 
 constexpr const char *kLimitsFile = "limits.ini";
 const QColor kLimitsNotInForce(192, 0, 0);
+constexpr int kStepRefreshMs = 1000;
 
 } // namespace
+
+void TFormMain::bindProgramCommands()
+{
+    connect(ActionRunProgram, &QAction::triggered, this, [this] { guard([this] { chooseAndRunProgram(); }); });
+    connect(ActionStopProgram, &QAction::triggered, this,
+            [this] { guard([this] { StopProgram(tr("stopped by the user")); }); });
+    connect(ActionEditProgram, &QAction::triggered, this, [this] { guard([this] { editProgram(); }); });
+    connect(ActionStepSummaries, &QAction::triggered, this, [this] { guard([this] { showStepSummaries(); }); });
+    connect(ActionLimits, &QAction::triggered, this, [this] { guard([this] { editLimits(); }); });
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setInterval(kStepRefreshMs);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] { guard([this] { refreshStepSummaries(); }); });
+}
+
+void TFormMain::chooseAndRunProgram()
+{
+    QDir().mkpath(QLatin1String(TProgramEditor::kProgramsFolder));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Run a bench program"),
+                                                      QLatin1String(TProgramEditor::kProgramsFolder),
+                                                      tr("Bench programs (*.txt);;All files (*)"));
+    if (!path.isEmpty())
+        RunProgramFile(path);
+}
+
+void TFormMain::editProgram()
+{
+    if (!m_programEditor)
+        m_programEditor = new TProgramEditor(this);
+    m_programEditor->show();
+    m_programEditor->raise();
+    m_programEditor->activateWindow();
+}
+
+void TFormMain::showStepSummaries()
+{
+    if (!m_stepTable)
+        m_stepTable = new TStepTable(this);
+    refreshStepSummaries();
+    m_stepTable->show();
+    m_stepTable->raise();
+}
+
+void TFormMain::refreshStepSummaries()
+{
+    if (m_stepTable)
+        m_stepTable->SetResults(m_session->Results(), m_session->Step());
+}
+
+// The limits as the dialog leaves them are in force at once.
+void TFormMain::editLimits()
+{
+    TLimitsDialog dialog(this);
+    dialog.Load(QLatin1String(kLimitsFile));
+    if (dialog.exec() == QDialog::Accepted)
+        LoadLimits();
+}
 
 void TFormMain::LoadLimits()
 {
@@ -80,6 +143,9 @@ bool TFormMain::RunProgramFile(const QString &path)
     }
     recordingChanged();
     m_recording->AppendEvent(TRecordEvent::Step, (tr("program %1").arg(path)).toStdString());
+    // the table shows the steps live while the program runs
+    showStepSummaries();
+    m_stepTimer->start();
     m_session->Start(parsed.Program, m_lastSetPoint);
     updateProgramActions();
     return true;
@@ -117,6 +183,8 @@ void TFormMain::programFinished(const QString &why)
     const QString steps = StepsFileName(m_recording->Path());
     const bool written =
         WriteStepsFile(steps, m_session->Results(), TStepTimes(m_session->Now()).Text(), &error);
+    m_stepTimer->stop();
+    refreshStepSummaries();
     updateProgramActions();
     if (why == QLatin1String("ended") && written)
         return;

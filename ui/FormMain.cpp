@@ -138,6 +138,7 @@ TFormMain::TFormMain(QWidget *parent)
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
     bindChartTools();
+    bindProgramCommands();
 }
 
 // Every handler runs inside the guard that reports an escaping error and goes on.

@@ -16,7 +16,9 @@
 class QAction;
 class QLabel;
 class QMessageBox;
+class TProgramEditor;
 class TProgramSession;
+class TStepTable;
 struct TLimitTrip;
 class QScrollArea;
 class QTimer;
@@ -168,6 +170,12 @@ private:
     void updateProgramActions();
     void showNotice(const QString &title, const QString &text);
     void showAbout();
+    void bindProgramCommands();
+    void chooseAndRunProgram();
+    void editProgram();
+    void showStepSummaries();
+    void refreshStepSummaries();
+    void editLimits();
 
     // Runs a handler inside the guard that reports an escaping error and goes on.
     template <typename Handler>
@@ -189,6 +197,9 @@ private:
     QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
     QString m_programAtStart;
     QTimer *m_recordTipTimer;
+    TProgramEditor *m_programEditor = nullptr;
+    TStepTable *m_stepTable = nullptr;
+    QTimer *m_stepTimer;
     TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;
