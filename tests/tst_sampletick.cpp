@@ -309,9 +309,10 @@ void TestSampleTick::valueAxisFollowsReadings()
     receive("R-0005");
     QCOMPARE(m_form->P1->YMin(), -5.0);
     QCOMPARE(m_form->P1->YSpan(), 1500.0);
-    // the first point moved the time window from day 0 to the present
+    // the first point moved the time window from day 0 to the present; the chart's clock runs on
+    // the monotonic clock from its anchor, which may stand a hair off the wall clock read here
     QVERIFY(m_form->P1->XMin() >= before - 1e-6);
-    QVERIFY(m_form->P1->XMin() <= NowDays());
+    QVERIFY(m_form->P1->XMin() <= NowDays() + 1e-6);
 }
 
 QTEST_MAIN(TestSampleTick)
