@@ -57,6 +57,7 @@ private:
     TStepTimes m_stepTimes;   // the session's clock as wall-clock time, for the steps file
     bool m_program = false;   // a bench program was asked for: its end ends the recorder
     bool m_ended = false;
+    bool m_tripped = false;
 };
 
 void THeadless::say(const QString &text) const
@@ -147,8 +148,7 @@ int THeadless::Run(const TLaunch &launch)
     connect(&m_session, &TProgramSession::LimitTripped, this, [this](const TLimitTrip &trip) {
         say(QStringLiteral("safety limit: %1; set-point %2 sent").arg(trip.Text).arg(kMinSetPoint));
         m_recording.AppendEvent(TRecordEvent::Limit, trip.Text.toStdString());
-        if (m_program)
-            end(kExitLimitTrip, "safety limit");
+        m_tripped = true;   // the program's end, which follows, ends the recorder with 3
     });
     connect(&m_session, &TProgramSession::Finished, this, &THeadless::programFinished);
     if (m_program && !m_session.Start(program, 0)) {
@@ -201,7 +201,9 @@ void THeadless::programFinished(const QString &why)
         say(QStringLiteral("step summaries in %1").arg(steps));
     else
         say(error);
-    if (why == QLatin1String("ended"))
+    if (m_tripped)
+        end(kExitLimitTrip, "safety limit");
+    else if (why == QLatin1String("ended"))
         end(kExitOk, "program ended");
 }
 

@@ -6,6 +6,7 @@
 #include "config/FormConfig.h"
 #include "platform/ComPort.h"
 #include "platform/FreeButton.h"
+#include "platform/iPlot.h"
 #include "platform/StatusBar.h"
 #include "platform/VrMeter.h"
 #include "ui/FormMain.h"
@@ -40,6 +41,7 @@ private slots:
     void sampleInterval_data();
     void sampleInterval();
     void sameIntervalKeepsTimerRunning();
+    void chartFollowsTheConfiguration();
     void deviceGoingAwayMidLine();
     void configButtonAppliesHoweverDialogCloses_data();
     void configButtonAppliesHoweverDialogCloses();
@@ -225,6 +227,27 @@ void TestConfigProgram::meterRanges()
     for (const TVrMeter *m : meters)
         got << m->MinValue() << m->MaxValue();
     QCOMPARE(got, ranges);
+}
+
+// A lane starts from its meter's range as configured (a range that is no range is left alone),
+// and the chart says when its data are simulated.
+void TestConfigProgram::chartFollowsTheConfiguration()
+{
+    ConfigData.SetPort("0");
+    ConfigData.SetV(5, 50, 1.0, 0);
+    ConfigData.SetA(0, 0, 1.0, 0);
+    ConfigData.SetR(-100, 3000, 1.0, 0);
+    ConfigData.SetSimulation(1);
+    const AxisWindow before = m_form->P1->ChannelRange(chA);
+    m_form->ConfigProgram();
+    QCOMPARE(m_form->P1->ChannelRange(chV).min, 5.0);
+    QCOMPARE(m_form->P1->ChannelRange(chV).span, 45.0);
+    QCOMPARE(m_form->P1->ChannelRange(chR).min, -100.0);
+    QCOMPARE(m_form->P1->ChannelRange(chA).span, before.span);
+    QVERIFY(m_form->P1->Simulated());
+    ConfigData.SetSimulation(0);
+    m_form->ConfigProgram();
+    QVERIFY(!m_form->P1->Simulated());
 }
 
 void TestConfigProgram::sampleInterval_data()

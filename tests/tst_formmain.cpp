@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -42,6 +44,7 @@ private slots:
 
     void window();
     void menus();
+    void viewKeptBetweenRuns();
     void geometry_data();
     void geometry();
     void controlSettings();
@@ -130,6 +133,28 @@ void TestFormMain::menus()
     }
     for (const char *key : {"Ctrl+R", "Ctrl+F", "Ctrl+0", "Ctrl+L", "Ctrl+P", "Ctrl+K", "F1"})
         QVERIFY2(owners.contains(QLatin1String(key)), key);
+}
+
+// The window's size and the chart's view come back in the next run, from the user's settings.
+void TestFormMain::viewKeptBetweenRuns()
+{
+    QStandardPaths::setTestModeEnabled(true);   // settings in a test folder, not the user's
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->resize(1100, 800);
+    TiPlot::ViewState view = m_form->P1->View();
+    view.lanes = true;
+    view.cursor = true;
+    m_form->P1->SetView(view);
+    m_form->SaveView();
+
+    TFormMain next;
+    next.RestoreView();
+    QCOMPARE(next.size(), QSize(1100, 800));
+    QCOMPARE(next.P1->View(), view);
+    QVERIFY(next.P1->LanesShown());
+    QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, "rotavolt-recorder", "view").fileName());
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 void TestFormMain::geometry_data()
@@ -404,6 +429,8 @@ void TestFormMain::enableBoxesGateChartPoints()
     ConfigData.SetA(0, 0, 1.0, 0);
     ConfigData.SetV(0, 0, 1.0, 0);
     m_form->PChA->SetChecked(false);
+    QVERIFY(!m_form->P1->ChannelEnabled(chA));   // struck out in the legend
+    QVERIFY(m_form->P1->ChannelEnabled(chV));
     receive("V00001A00002");
     receive("V00003A00004");
     QCOMPARE(chartPoints(0), 2);

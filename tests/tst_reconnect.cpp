@@ -5,6 +5,7 @@
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
 #include "platform/ComPort.h"
+#include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/StatusBar.h"
 #include "ui/FormMain.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -88,6 +90,12 @@ void TestReconnect::resumesAfterHangUpMidLine()
     QTest::qWait(50);
     first.reset();
     QTRY_VERIFY(!m_form->CP1->Connected());
+    // the chart shows the time away as a gap, and the ticks add nothing meanwhile
+    TiPlotChannel *v = m_form->P1->GetChannel(chV);
+    const int points = v->Count();
+    QVERIFY(std::isnan(v->Y(points - 1)));
+    m_form->TimerPollingTimer();
+    QCOMPARE(v->Count(), points);
     QCOMPARE(m_form->SB1->PanelText(0), QStringLiteral("COMb not opened"));
     QVERIFY2(portTip().contains(QLatin1String("went away")) && portTip().contains(QLatin1String("waiting for it")),
              qPrintable(portTip()));
@@ -106,6 +114,7 @@ void TestReconnect::resumesAfterHangUpMidLine()
     QVERIFY(second.write("V00020\r"));
     QTRY_COMPARE(Stats.Count[chV], 2);
     QCOMPARE(Stats.Current[chV], 20.0);
+    QCOMPARE(v->Y(v->Count() - 1), 20.0);   // the trace goes on after the gap
 
     m_form->show();
     m_form->S1->setFocus();
