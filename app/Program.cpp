@@ -36,6 +36,8 @@ void RunProgram(const TLaunch &launch)
     formMain->SetSplash(formSplash.get());
     if (launch.Record)
         formMain->SetRecordAtStart(launch.RecordTo);
+    if (!launch.Program.isEmpty())
+        formMain->SetProgramAtStart(launch.Program);
 
     // the loop's first act: the start-up, then the main window appears
     TFormMain *window = formMain.get();

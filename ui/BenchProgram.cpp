@@ -186,7 +186,8 @@ void TFormMain::programFinished(const QString &why)
     m_stepTimer->stop();
     refreshStepSummaries();
     updateProgramActions();
-    if (why == QLatin1String("ended") && written)
+    // a trip is told by the banner; a program that ran to its end by its table
+    if ((why == QLatin1String("ended") || m_session->Tripped()) && written)
         return;
     QString text = why == QLatin1String("ended") ? tr("The bench program ran to its end.") : tr("The bench program %1.").arg(why);
     text += written ? tr("\nStep summaries: %1").arg(steps) : tr("\nThe step summaries could not be written: %1").arg(error);
