@@ -110,14 +110,7 @@ void TComPort::fail(TOpenFailure failure, const QString &reason)
 {
     m_failure = failure;
     m_status = reason;
-    if (m_serial->isOpen())
-        m_serial->close();
-#ifdef Q_OS_UNIX
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
-#endif
+    closeDevice();
     throw EComPort(reason.toStdString());
 }
 

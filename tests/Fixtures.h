@@ -7,7 +7,9 @@
 #include "config/ConfigData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtTest>
 
 // A fresh, empty working directory for one test; the previous one comes back afterwards.
 class WorkingFolder
@@ -38,4 +40,19 @@ inline void ResetRecords()
     ConfigData = TConfigData();
     RxLine[0] = '\0';
     RxCount = 0;
+}
+
+// Writes bytes as the whole of the file name; a failure fails the test.
+inline void WriteTestFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(name));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The bytes of the file name, or "(no file)" when it cannot be read.
+inline QByteArray ReadTestFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
 }

@@ -29,13 +29,6 @@ TBenchProgram program(std::initializer_list<TBenchStep> steps)
     return p;
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 } // namespace
 
 class TestBenchProgram : public QObject
@@ -153,12 +146,12 @@ void TestBenchProgram::loadsFile()
 {
     WorkingFolder folder;
     QVERIFY(folder.isValid());
-    writeFile("steps.txt", "\xEF\xBB\xBF# r\xC3\xBC" "ckw\xC3\xA4rts\r\nsettle 1.5\r\nhold 20 30\r\nramp 60 10\r\n");
+    WriteTestFile("steps.txt", "\xEF\xBB\xBF# r\xC3\xBC" "ckw\xC3\xA4rts\r\nsettle 1.5\r\nhold 20 30\r\nramp 60 10\r\n");
     const TProgramParse parse = LoadProgram("steps.txt");
     QCOMPARE(parse.Error, QString());
     QVERIFY(parse.Program == program({hold(20, 30, 1.5), ramp(60, 10, 1.5)}));
 
-    writeFile("wrong.txt", "hold 20 30\nhold 20 thirty\n");
+    WriteTestFile("wrong.txt", "hold 20 30\nhold 20 thirty\n");
     QCOMPARE(LoadProgram("wrong.txt").Error, QString("wrong.txt:2: seconds \"thirty\" is not a number"));
 }
 
@@ -181,9 +174,9 @@ void TestBenchProgram::unreadableFile()
     if (make == "folder")
         QVERIFY(QDir().mkdir("prog.txt"));
     if (make == "large")   // a program followed by more comment than a program file may hold
-        writeFile("prog.txt", "hold 20 30\n#" + QByteArray(kMaxProgramFileSize - 12, 'x') + "\n");
+        WriteTestFile("prog.txt", "hold 20 30\n#" + QByteArray(kMaxProgramFileSize - 12, 'x') + "\n");
     if (make == "empty")
-        writeFile("prog.txt", "");
+        WriteTestFile("prog.txt", "");
     const TProgramParse parse = LoadProgram("prog.txt");
     QVERIFY(!parse.Ok);
     QCOMPARE(parse.Error, error);

@@ -26,12 +26,6 @@
 
 namespace {
 
-void writeFile(const QString &name, const QByteArray &text)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
-}
-
 QList<QByteArray> eventsIn(const QString &path)
 {
     QFile f(path);
@@ -113,7 +107,7 @@ void TestBenchWindow::cleanup()
 // recording; the end writes the steps file.
 void TestBenchWindow::programSendsItsStepsOnTime()
 {
-    writeFile(QStringLiteral("steps.txt"), "settle 0\nhold 20 1\nramp 23 3\n");
+    WriteTestFile(QStringLiteral("steps.txt"), "settle 0\nhold 20 1\nramp 23 3\n");
     QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
     QVERIFY(m_form->ProgramRunning());
     QVERIFY(m_form->IsRecording());   // a program starts a recording when none runs
@@ -153,7 +147,7 @@ void TestBenchWindow::sliderAndStopTakeOver_data()
 void TestBenchWindow::sliderAndStopTakeOver()
 {
     QFETCH(bool, slider);
-    writeFile(QStringLiteral("steps.txt"), "ramp 30 10\n");
+    WriteTestFile(QStringLiteral("steps.txt"), "ramp 30 10\n");
     m_form->S1->setFocus();
     QTest::keyClick(m_form->S1, Qt::Key_Right);   // 1, sent by the user before the program
     QCOMPARE(m_device->read(), QByteArray("\x01"));
@@ -195,9 +189,9 @@ void TestBenchWindow::refusals()
     QFETCH(QByteArray, limits);
     QFETCH(bool, portOpen);
     QFETCH(QString, reason);
-    writeFile(QStringLiteral("steps.txt"), program);
+    WriteTestFile(QStringLiteral("steps.txt"), program);
     if (!limits.isEmpty())
-        writeFile(QStringLiteral("limits.ini"), limits);
+        WriteTestFile(QStringLiteral("limits.ini"), limits);
     m_form->LoadLimits();
     if (!portOpen)
         m_form->CP1->Close();
@@ -231,10 +225,10 @@ void TestBenchWindow::limitTrips()
     QFETCH(QByteArray, limits);
     QFETCH(QByteArray, beyond);
     QFETCH(QString, text);
-    writeFile(QStringLiteral("limits.ini"), limits);
+    WriteTestFile(QStringLiteral("limits.ini"), limits);
     m_form->LoadLimits();
     QVERIFY(m_form->findChild<QLabel *>(QStringLiteral("LimitsState"))->text().startsWith(QLatin1String("Limits: ")));
-    writeFile(QStringLiteral("steps.txt"), "hold 80 60\n");
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 80 60\n");
     QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
     QCOMPARE(m_device->read(), QByteArray("\x50"));
 
@@ -281,7 +275,7 @@ void TestBenchWindow::limitTrips()
 
 void TestBenchWindow::deviceLostStopsTheProgram()
 {
-    writeFile(QStringLiteral("steps.txt"), "hold 40 60\nhold 60 60\n");
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 40 60\nhold 60 60\n");
     QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
     QCOMPARE(m_device->read(), QByteArray("\x28"));
     m_device.reset();

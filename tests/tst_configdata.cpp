@@ -59,21 +59,6 @@ QByteArray handBuiltImage()
     return image;
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 QByteArray imageOf(const TConfigData &record)
 {
     return QByteArray(reinterpret_cast<const char *>(record.Image()), TConfigData::kSize);
@@ -160,7 +145,7 @@ void TestConfigData::int32Fields()
 {
     QFETCH(Int32Field, field);
     QFETCH(int, expected);
-    writeFile("Cfg", handBuiltImage());
+    WriteTestFile("Cfg", handBuiltImage());
     TConfigData record;
     record.Load("Cfg");
     QCOMPARE((record.*field)(), expected);
@@ -180,7 +165,7 @@ void TestConfigData::doubleFields()
 {
     QFETCH(DoubleField, field);
     QFETCH(double, expected);
-    writeFile("Cfg", handBuiltImage());
+    WriteTestFile("Cfg", handBuiltImage());
     TConfigData record;
     record.Load("Cfg");
     QCOMPARE((record.*field)(), expected);
@@ -188,7 +173,7 @@ void TestConfigData::doubleFields()
 
 void TestConfigData::switchesAndPort()
 {
-    writeFile("Cfg", handBuiltImage());
+    WriteTestFile("Cfg", handBuiltImage());
     TConfigData record;
     record.Load("Cfg");
     QCOMPARE(record.Simulation(), uint8_t(1));
@@ -215,20 +200,20 @@ void TestConfigData::missingFileLeavesRecord()
 void TestConfigData::roundTripKeepsEveryByte()
 {
     const QByteArray image = handBuiltImage();
-    writeFile("Cfg", image);
+    WriteTestFile("Cfg", image);
     TConfigData record;
     record.Load("Cfg");
     QCOMPARE(imageOf(record), image);
     record.Save("Cfg");
-    QCOMPARE(readFile("Cfg"), image);
+    QCOMPARE(ReadTestFile("Cfg"), image);
     record.Save("Other");
-    QCOMPARE(readFile("Other"), image);
+    QCOMPARE(ReadTestFile("Other"), image);
 }
 
 void TestConfigData::writersTouchOnlyTheirFields()
 {
     QByteArray expected = handBuiltImage();
-    writeFile("Cfg", expected);
+    WriteTestFile("Cfg", expected);
     TConfigData record;
     record.Load("Cfg");
 
@@ -265,7 +250,7 @@ void TestConfigData::writersTouchOnlyTheirFields()
     putDouble(expected, 112, 0.25);
 
     record.Save("Cfg");
-    QCOMPARE(readFile("Cfg"), expected);
+    QCOMPARE(ReadTestFile("Cfg"), expected);
 }
 
 void TestConfigData::shorterPortLeavesStaleBytes()
@@ -279,7 +264,7 @@ void TestConfigData::shorterPortLeavesStaleBytes()
     record.Port(port);
     QCOMPARE(QByteArray(port), QByteArray("1"));
     record.Save("Cfg");
-    QCOMPARE(readFile("Cfg").left(4), QByteArray("1\0" "3\0", 4));
+    QCOMPARE(ReadTestFile("Cfg").left(4), QByteArray("1\0" "3\0", 4));
 }
 
 void TestConfigData::portWithoutNul()
@@ -288,7 +273,7 @@ void TestConfigData::portWithoutNul()
     for (int i = 0; i < 16; ++i)
         image[i] = char('A' + i);
     putInt32(image, 16, 2);
-    writeFile("Cfg", image);
+    WriteTestFile("Cfg", image);
     TConfigData record;
     record.Load("Cfg");
     char port[TConfigData::kPortSize];
@@ -320,7 +305,7 @@ void TestConfigData::notAWholeRecord_data()
 void TestConfigData::notAWholeRecord()
 {
     QFETCH(int, size);
-    writeFile("Cfg", handBuiltImage().left(size));
+    WriteTestFile("Cfg", handBuiltImage().left(size));
     TConfigData record;
     record.SetPort("7");
     record.SetPolling(3);
@@ -333,7 +318,7 @@ void TestConfigData::longerFileReadsFirst128Bytes()
 {
     const QByteArray image = handBuiltImage();
     for (int extra : {1, 4096 - 128}) {
-        writeFile("Cfg", image + QByteArray(extra, '\x55'));
+        WriteTestFile("Cfg", image + QByteArray(extra, '\x55'));
         TConfigData record;
         record.Load("Cfg");
         QCOMPARE(imageOf(record), image);
@@ -355,7 +340,7 @@ void TestConfigData::directoryNamedCfg()
 void TestConfigData::failedSaveKeepsOldFile()
 {
     const QByteArray old = handBuiltImage();
-    writeFile("Cfg", old);
+    WriteTestFile("Cfg", old);
     TConfigData record;
     record.SetPort("3");
 
@@ -370,7 +355,7 @@ void TestConfigData::failedSaveKeepsOldFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(readFile("Cfg"), old);
+    QCOMPARE(ReadTestFile("Cfg"), old);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"Cfg"});
 }
 
@@ -405,7 +390,7 @@ void TestConfigData::channelGroupsByIndex()
     QFETCH(int, groupOffset);
     QFETCH(int, multOffset);
 
-    writeFile("Cfg", handBuiltImage());
+    WriteTestFile("Cfg", handBuiltImage());
     TConfigData record;
     record.Load("Cfg");
     const TChannelConfig read = record.Channel(index);
@@ -480,7 +465,7 @@ void TestConfigData::saveKeepsTheFileItIsGiven()
     const QByteArray old = handBuiltImage();
     const QString target = situation == QLatin1String("symlink") ? QStringLiteral("elsewhere/Cfg") : QStringLiteral("Cfg");
     QVERIFY(QDir().mkpath(QStringLiteral("elsewhere")));
-    writeFile(target, old);
+    WriteTestFile(target, old);
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
     if (situation == QLatin1String("symlink"))
         QVERIFY(QFile::link(QStringLiteral("elsewhere/Cfg"), QStringLiteral("Cfg")));
@@ -503,7 +488,7 @@ void TestConfigData::saveKeepsTheFileItIsGiven()
     setfsuid(saved);
     QVERIFY(ok);
 
-    QCOMPARE(readFile("Cfg"), imageOf(record));
+    QCOMPARE(ReadTestFile("Cfg"), imageOf(record));
     struct stat after;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
     QCOMPARE(after.st_ino != before.st_ino, replaced);
@@ -514,7 +499,7 @@ void TestConfigData::saveKeepsTheFileItIsGiven()
     if (situation == QLatin1String("symlink"))
         QVERIFY(QFileInfo(QStringLiteral("Cfg")).isSymLink());
     if (situation == QLatin1String("hardlink"))
-        QCOMPARE(readFile("CfgCopy"), imageOf(record));
+        QCOMPARE(ReadTestFile("CfgCopy"), imageOf(record));
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Cfg")).size(),
              situation == QLatin1String("hardlink") ? 2 : 1);
 }

@@ -63,19 +63,6 @@ QString describe(const TLimitTexts &texts)
     return parts.join(QStringLiteral("; "));
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
-
 } // namespace
 
 class TestLimitsDialog : public QObject
@@ -84,7 +71,6 @@ class TestLimitsDialog : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -118,12 +104,6 @@ private:
 void TestLimitsDialog::initTestCase()
 {
     QVERIFY2(m_locale.enter(), "cannot compile the de_DE locale (Debian package: locales)");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
-
-void TestLimitsDialog::cleanupTestCase()
-{
-    QLocale::setDefault(QLocale::c());
 }
 
 void TestLimitsDialog::init()
@@ -291,11 +271,11 @@ void TestLimitsDialog::load()
     QFETCH(QString, message);
     QFETCH(QString, limits);
     // what an earlier file showed is gone
-    writeFile(kFile, "[A]\nmin=1\nmax=2\nhold_ms=3\n");
+    WriteTestFile(kFile, "[A]\nmin=1\nmax=2\nhold_ms=3\n");
     m_dialog->Load(kFile);
     QVERIFY(QFile::remove(kFile));
     if (!file.isNull())
-        writeFile(kFile, file);
+        WriteTestFile(kFile, file);
 
     m_dialog->Load(kFile);
     QCOMPARE(describe(shown()), describe(textsOf(fields)));
@@ -306,7 +286,7 @@ void TestLimitsDialog::load()
 
 void TestLimitsDialog::okWritesWhatIsShown()
 {
-    writeFile(kFile, "[A]\nmax=25\nhold_ms=0\n");
+    WriteTestFile(kFile, "[A]\nmax=25\nhold_ms=0\n");
     m_dialog->Load(kFile);
     QVERIFY(showDialog());
     QTest::keyClicks(edit(chV, lfMax), QStringLiteral("12.5"));
@@ -320,7 +300,7 @@ void TestLimitsDialog::okWritesWhatIsShown()
     button(QDialogButtonBox::Ok)->click();
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(readFile(kFile), QByteArray("[V]\nmax=12.5\nhold_ms=300\n\n[A]\nmin=0.25\nhold_ms=0\n\n"
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmax=12.5\nhold_ms=300\n\n[A]\nmin=0.25\nhold_ms=0\n\n"
                                          "[RPM]\nmin=0\nhold_ms=500\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
@@ -351,7 +331,7 @@ void TestLimitsDialog::okRefused()
     QFETCH(QString, error);
     QFETCH(int, focused);
     const QByteArray before("[C]\nmax=90\nhold_ms=500\n");
-    writeFile(kFile, before);
+    WriteTestFile(kFile, before);
     m_dialog->Load(kFile);
     QVERIFY(showDialog());
     edit(TChannel(channel), TLimitField(field))->setText(text);
@@ -362,7 +342,7 @@ void TestLimitsDialog::okRefused()
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_dialog->Message->text(), QStringLiteral("Not saved: ") + error);
     QCOMPARE(QApplication::focusWidget(), edit(TChannel(channel), TLimitField(focused)));
-    QCOMPARE(readFile(kFile), before);
+    QCOMPARE(ReadTestFile(kFile), before);
     QCOMPARE(SafetyLimitsSummary(m_dialog->Limits()), QStringLiteral("C max 90 hold 500 ms"));
 
     QString why;
@@ -375,7 +355,7 @@ void TestLimitsDialog::okRefused()
 void TestLimitsDialog::wrongFileMended()
 {
     const QByteArray wrong("[V]\nmin=10\nmax=15\n[C]\nmax=9o\nhold_ms=250\n[X]\nmax=1\n");
-    writeFile(kFile, wrong);
+    WriteTestFile(kFile, wrong);
     m_dialog->Load(kFile);
     // the reader stops at the first fault; the dialog's own reading finds the next
     QCOMPARE(m_dialog->Message->text(), QStringLiteral("Limits not in force: limits.ini: unknown section [X] (V, A, RPM "
@@ -386,11 +366,11 @@ void TestLimitsDialog::wrongFileMended()
     QString why;
     QVERIFY(!m_dialog->Accept(&why));
     QCOMPARE(why, QStringLiteral("[C] max \"9o\" is not a number"));
-    QCOMPARE(readFile(kFile), wrong);
+    QCOMPARE(ReadTestFile(kFile), wrong);
 
     edit(chC, lfMax)->setText(QStringLiteral("90"));
     QVERIFY(m_dialog->Accept(&why));
-    QCOMPARE(readFile(kFile), QByteArray("[V]\nmin=10\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=250\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=250\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
     QVERIFY(back.Limits == m_dialog->Limits());
@@ -401,7 +381,7 @@ void TestLimitsDialog::wrongFileMended()
 void TestLimitsDialog::cancelSavesNothing()
 {
     const QByteArray before("[RPM]\nmax=12000\nhold_ms=100\n");
-    writeFile(kFile, before);
+    WriteTestFile(kFile, before);
     m_dialog->Load(kFile);
     QVERIFY(showDialog());
     edit(chR, lfMax)->setText(QStringLiteral("15000"));
@@ -409,7 +389,7 @@ void TestLimitsDialog::cancelSavesNothing()
     button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(rejected.count(), 1);
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(readFile(kFile), before);
+    QCOMPARE(ReadTestFile(kFile), before);
     QCOMPARE(SafetyLimitsSummary(m_dialog->Limits()), QStringLiteral("RPM max 12000 hold 100 ms"));
 }
 
@@ -441,7 +421,7 @@ void TestLimitsDialog::keyboard()
     QTest::keyClick(edit(chC, lfMax), Qt::Key_Return);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(readFile(kFile), QByteArray("[C]\nmax=90.5\nhold_ms=500\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[C]\nmax=90.5\nhold_ms=500\n"));
 
     m_dialog->Load(kFile);
     QVERIFY(showDialog());
@@ -449,7 +429,7 @@ void TestLimitsDialog::keyboard()
     QTest::keyClick(edit(chC, lfMax), Qt::Key_Escape);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(readFile(kFile), QByteArray("[C]\nmax=90.5\nhold_ms=500\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[C]\nmax=90.5\nhold_ms=500\n"));
 }
 
 QTEST_MAIN(TestLimitsDialog)

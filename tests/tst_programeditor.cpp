@@ -64,19 +64,6 @@ QString textOf(const QVector<TProgramRow> &rows)
     return lines.join(u'|');
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
-
 } // namespace
 
 class TestProgramEditor : public QObject
@@ -85,7 +72,6 @@ class TestProgramEditor : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -131,12 +117,6 @@ private:
 void TestProgramEditor::initTestCase()
 {
     QVERIFY2(m_locale.enter(), "cannot compile the de_DE locale (Debian package: locales)");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
-
-void TestProgramEditor::cleanupTestCase()
-{
-    QLocale::setDefault(QLocale::c());
 }
 
 void TestProgramEditor::init()
@@ -300,7 +280,7 @@ void TestProgramEditor::window()
 
 void TestProgramEditor::openAndSave()
 {
-    writeFile(QStringLiteral("programs/warmup.txt"),
+    WriteTestFile(QStringLiteral("programs/warmup.txt"),
               "# warm-up\nsettle 1.5\nhold 20 30   # idle\n\nramp 40 2.5\nhold 40 60\n");
     QString error = QStringLiteral("(untouched)");
     QVERIFY(m_editor->LoadFile(QStringLiteral("programs/warmup.txt"), &error));
@@ -317,7 +297,7 @@ void TestProgramEditor::openAndSave()
     QVERIFY(m_editor->isWindowModified());
     QSignalSpy saved(m_editor.get(), &TProgramEditor::Saved);
     QVERIFY(m_editor->SaveFile(QStringLiteral("programs/copy.txt"), &error));
-    QCOMPARE(readFile(QStringLiteral("programs/copy.txt")), QByteArray("settle 1.5\nhold 20 30\nramp 40 2.5\nhold 40 45.25\n"));
+    QCOMPARE(ReadTestFile(QStringLiteral("programs/copy.txt")), QByteArray("settle 1.5\nhold 20 30\nramp 40 2.5\nhold 40 45.25\n"));
     QCOMPARE(saved.count(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("programs/copy.txt"));
     QCOMPARE(m_editor->FileName(), QStringLiteral("programs/copy.txt"));
@@ -325,7 +305,7 @@ void TestProgramEditor::openAndSave()
     QVERIFY(!m_editor->isWindowModified());
     QCOMPARE(m_editor->Message->text(), QStringLiteral("Saved programs/copy.txt"));
     // the file opened is left as it was
-    QVERIFY(readFile(QStringLiteral("programs/warmup.txt")).startsWith("# warm-up\n"));
+    QVERIFY(ReadTestFile(QStringLiteral("programs/warmup.txt")).startsWith("# warm-up\n"));
 }
 
 void TestProgramEditor::openRefused_data()
@@ -346,11 +326,11 @@ void TestProgramEditor::openRefused()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
-    writeFile(QStringLiteral("programs/good.txt"), "hold 20 30\nramp 40 2.5\n");
+    WriteTestFile(QStringLiteral("programs/good.txt"), "hold 20 30\nramp 40 2.5\n");
     QVERIFY(m_editor->LoadFile(QStringLiteral("programs/good.txt"), nullptr));
     QVERIFY(model()->setData(model()->index(0, 1), 25));
     if (!content.isEmpty())
-        writeFile(QStringLiteral("programs/bad.txt"), content);
+        WriteTestFile(QStringLiteral("programs/bad.txt"), content);
 
     QString why;
     QVERIFY(!m_editor->LoadFile(QStringLiteral("programs/bad.txt"), &why));
@@ -505,7 +485,7 @@ void TestProgramEditor::saveTakesAnOpenEdit()
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("12.5"));
     m_editor->SaveButton->click();   // what the key does, without taking the focus
-    QCOMPARE(readFile(path), QByteArray("hold 20 12.5\n"));
+    QCOMPARE(ReadTestFile(path), QByteArray("hold 20 12.5\n"));
     QCOMPARE(cell(0, 2), QStringLiteral("12.5"));
 }
 
@@ -604,12 +584,12 @@ void TestProgramEditor::fileChoosers()
 
     answer = programs + QStringLiteral("/idle.txt");
     m_editor->SaveButton->click();
-    QCOMPARE(readFile(answer), QByteArray("hold 20 30\n"));
+    QCOMPARE(ReadTestFile(answer), QByteArray("hold 20 30\n"));
     QCOMPARE(saved.count(), 1);
     QCOMPARE(m_editor->FileName(), answer);
 
     // open starts where the file shown is; cancelled, it changes nothing
-    writeFile(QStringLiteral("other.txt"), "ramp 50 3\n");
+    WriteTestFile(QStringLiteral("other.txt"), "ramp 50 3\n");
     offered.clear();
     answer.clear();
     m_editor->OpenButton->click();

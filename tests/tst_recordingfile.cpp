@@ -10,6 +10,8 @@
 #include "recording/WriteSchedule.h"
 #include "CsvReader.h"
 
+#include "Fixtures.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -72,12 +74,6 @@ TConfigData benchConfig()
 
 const QByteArray kBenchConfigText =
     "COM1 19200 8N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec";
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file under folder, at any depth.
 QStringList filesUnder(const QString &folder)
@@ -357,7 +353,7 @@ void TestRecordingFile::wholeRecording()
     QCOMPARE(file->RowCount(), 9);
     QVERIFY(!file->IsRecording());
 
-    QCOMPARE(readFile(path),
+    QCOMPARE(ReadTestFile(path),
              "time,elapsed_s,V,A,RPM,C,setpoint,event,line\n"
              "2026-12-11T19:02:03.250+01:00,0.000,,,,,,start," + kBenchConfigText + "\n"
              "2026-12-11T19:02:03.260+01:00,0.010,12.3,4.56,1800,25.1,,,V00123A00456R01800C00251\n"
@@ -385,10 +381,10 @@ void TestRecordingFile::rowsReachTheDiskWithoutClose()
             m_clock.advance(1);
             file->AppendLine(view(line + QByteArray::number(appended)), values(appended, 1, 2, 3));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(file->Path()).count('\n'), 2 + appended, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(file->Path()).count('\n'), 2 + appended, 10000);
     }
     bool ok = false;
-    const QList<CsvRow> rows = ReadCsv(readFile(file->Path()), &ok);
+    const QList<CsvRow> rows = ReadCsv(ReadTestFile(file->Path()), &ok);
     QVERIFY(ok);
     QCOMPARE(rows[1][6], QByteArray("17"));   // the set-point given at the start
     QCOMPARE(rows.last()[8], line + QByteArray::number(appended - 1));
@@ -409,7 +405,7 @@ void TestRecordingFile::closeWritesEverything()
     }
     QCOMPARE(file->RowCount(), lines + 1);
     QVERIFY(file->Close("window closed"));
-    const QByteArray written = readFile(file->Path());
+    const QByteArray written = ReadTestFile(file->Path());
     const QList<CsvRow> rows = ReadCsv(written);
     QCOMPARE(rows.size(), lines + 3);
     QCOMPARE(rows[lines + 1][8], "R" + QByteArray::number(lines - 1));
@@ -421,7 +417,7 @@ void TestRecordingFile::closeWritesEverything()
     file->AppendEvent(TRecordEvent::Stop);
     QVERIFY(file->Close());
     QCOMPARE(file->RowCount(), lines + 2);
-    QCOMPARE(readFile(file->Path()), written);
+    QCOMPARE(ReadTestFile(file->Path()), written);
     QCOMPARE(failed.size(), 0);
     QVERIFY(file->ErrorText().isEmpty());
 }
@@ -446,9 +442,9 @@ void TestRecordingFile::nameCollisions()
     QCOMPARE(paths, QStringList({base + "-2.csv", base + "-4.csv", base + "-5.csv"}));
     for (auto &f : files)
         QVERIFY(f->Close());
-    QCOMPARE(readFile(base + ".csv"), QByteArray("mine\n"));
+    QCOMPARE(ReadTestFile(base + ".csv"), QByteArray("mine\n"));
     for (const QString &path : paths)
-        QVERIFY(readFile(path).startsWith(kRecordingHeader));
+        QVERIFY(ReadTestFile(path).startsWith(kRecordingHeader));
 }
 
 // A file the user names: made with its folders, and never over an existing file.
@@ -546,7 +542,7 @@ void TestRecordingFile::fileSizeLimit()
     const QString path = file->Path();
 
     // what the file would hold without the limit: the rows cross it inside a row
-    QByteArray full = readFile(path);
+    QByteArray full = ReadTestFile(path);
     TRowFormatter formatter;
     const int lines = 400;
     {
@@ -575,14 +571,14 @@ void TestRecordingFile::fileSizeLimit()
     QVERIFY(!file->IsRecording());
 
     // the file holds every row up to the limit, whole, and nothing of the cut row
-    const QByteArray written = readFile(path);
+    const QByteArray written = ReadTestFile(path);
     QCOMPARE(written, full.left(full.lastIndexOf('\n', kLimit - 1) + 1));
 
     // rows after the fault go nowhere; Close says it failed without a second signal
     file->AppendEvent(TRecordEvent::Limit, "ignored");
     QVERIFY(!file->Close());
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(readFile(path), written);
+    QCOMPARE(ReadTestFile(path), written);
 }
 
 void TestRecordingFile::fileLost_data()
@@ -602,7 +598,7 @@ void TestRecordingFile::fileLost()
     QVERIFY2(file->Open(folder(), benchConfig()), qPrintable(file->ErrorText()));
     const QString path = file->Path();
     file->AppendLine("V00001", values(0.1, 0, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(path).count('\n'), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(path).count('\n'), 3, 10000);
     switch (Loss(loss)) {
     case Removed:
         QVERIFY(QFile::remove(path));
@@ -636,7 +632,7 @@ void TestRecordingFile::fileLost()
     QCOMPARE(file->ErrorText(), message);
     QCOMPARE(failed.size(), 1);
     if (loss == Replaced || loss == MovedAndReplaced)
-        QCOMPARE(readFile(path), QByteArray("other\n"));   // the new file is left alone
+        QCOMPARE(ReadTestFile(path), QByteArray("other\n"));   // the new file is left alone
 }
 
 QTEST_GUILESS_MAIN(TestRecordingFile)

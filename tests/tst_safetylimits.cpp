@@ -16,19 +16,6 @@ namespace {
 
 const QString kFile = QStringLiteral("limits.ini");
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 TChannelLimit limit(std::optional<double> min, std::optional<double> max, int holdMs = kDefaultHoldMs)
 {
     TChannelLimit l;
@@ -110,7 +97,7 @@ void TestSafetyLimits::goodFile()
     QFETCH(QByteArray, text);
     QFETCH(TSafetyLimits, expected);
     QFETCH(QString, message);
-    writeFile(kFile, text);
+    WriteTestFile(kFile, text);
     const TLimitsLoad load = LoadSafetyLimits(kFile);
     QCOMPARE(load.Message, message);
     QCOMPARE(load.Status, TLimitsStatus::InForce);
@@ -162,7 +149,7 @@ void TestSafetyLimits::wrongFile()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, error);
-    writeFile(kFile, text);
+    WriteTestFile(kFile, text);
     const TLimitsLoad load = LoadSafetyLimits(kFile);
     QCOMPARE(load.Message, "Limits not in force: " + error);
     QCOMPARE(load.Status, TLimitsStatus::NotInForce);
@@ -195,11 +182,11 @@ void TestSafetyLimits::unreadableFile()
     if (fault == "folder")
         QVERIFY(QDir().mkdir(kFile));
     if (fault == "large")
-        writeFile(kFile, "[C]\nmax=90\n;" + QByteArray(kMaxLimitsFileSize, 'x') + "\n");
+        WriteTestFile(kFile, "[C]\nmax=90\n;" + QByteArray(kMaxLimitsFileSize, 'x') + "\n");
     const bool asNobody = fault == "permission";
     if (asNobody) {
         // the folder open to all, the file to nobody
-        writeFile(kFile, "[C]\nmax=90\n");
+        WriteTestFile(kFile, "[C]\nmax=90\n");
         QVERIFY(QFile::setPermissions(kFile, QFileDevice::Permissions()));
         QVERIFY(QFile::setPermissions(m_folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                             | QFileDevice::ReadOther | QFileDevice::ExeOther));
@@ -218,18 +205,18 @@ void TestSafetyLimits::changedFileReadAgain()
 {
     // a change of the same size with the same time stamp, as a save within one millisecond
     // leaves it, is read: nothing of the last load is kept
-    writeFile(kFile, "[C]\nmax=90\n");
+    WriteTestFile(kFile, "[C]\nmax=90\n");
     const QDateTime stamp = QFileInfo(kFile).lastModified();
     QCOMPARE(LoadSafetyLimits(kFile).Limits.Channels[chC].Max, std::optional<double>(90));
 
-    writeFile(kFile, "[C]\nmax=80\n");
+    WriteTestFile(kFile, "[C]\nmax=80\n");
     QFile file(kFile);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(LoadSafetyLimits(kFile).Limits.Channels[chC].Max, std::optional<double>(80));
 
-    writeFile(kFile, "[C]\nmax=8o\n");
+    WriteTestFile(kFile, "[C]\nmax=8o\n");
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     file.close();
@@ -264,7 +251,7 @@ void TestSafetyLimits::savedText()
     l.Channels[chA].HoldMs = 100;   // without a limit: not written
     QString why;
     QVERIFY(SaveSafetyLimits(kFile, l, &why));
-    QCOMPARE(readFile(kFile), QByteArray("[V]\nmin=10.5\nmax=16.8\nhold_ms=0\n\n[C]\nmax=90\nhold_ms=500\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10.5\nmax=16.8\nhold_ms=0\n\n[C]\nmax=90\nhold_ms=500\n"));
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
 }
 
@@ -285,11 +272,11 @@ void TestSafetyLimits::saveRefusesWrongLimits()
     QFETCH(TSafetyLimits, wrong);
     QFETCH(QString, error);
     QCOMPARE(CheckSafetyLimits(wrong), error);
-    writeFile(kFile, "[C]\nmax=90\n");
+    WriteTestFile(kFile, "[C]\nmax=90\n");
     QString why;
     QVERIFY(!SaveSafetyLimits(kFile, wrong, &why));
     QCOMPARE(why, error);
-    QCOMPARE(readFile(kFile), QByteArray("[C]\nmax=90\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[C]\nmax=90\n"));
 }
 
 void TestSafetyLimits::saveFailsWithReason()

@@ -71,12 +71,6 @@ QString clockText(qint64 ms)
     return QStringLiteral("t+%1").arg(ms);
 }
 
-QByteArray readFile(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 } // namespace
 
 class TestStepsFile : public QObject
@@ -153,7 +147,7 @@ void TestStepsFile::writesFile()
     QString why;
     QVERIFY(WriteStepsFile("run-steps.csv", {rampResult()}, clockText, &why));
     QCOMPARE(why, QString());
-    QCOMPARE(readFile("run-steps.csv"), StepsCsv({rampResult()}, clockText));
+    QCOMPARE(ReadTestFile("run-steps.csv"), StepsCsv({rampResult()}, clockText));
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"run-steps.csv"});
 }
 
@@ -197,7 +191,7 @@ void TestStepsFile::failedWrite()
         written = WriteStepsFile(name, {holdResult(), rampResult()}, clockText, &why);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
-        QCOMPARE(readFile(name), before);
+        QCOMPARE(ReadTestFile(name), before);
     } else {
         written = WriteStepsFile(name, {holdResult()}, clockText, &why);
     }

@@ -87,7 +87,6 @@ class TestStepTable : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -110,12 +109,6 @@ private:
 void TestStepTable::initTestCase()
 {
     QVERIFY2(m_locale.enter(), "cannot compile the de_DE locale (Debian package: locales)");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-}
-
-void TestStepTable::cleanupTestCase()
-{
-    QLocale::setDefault(QLocale::c());
 }
 
 void TestStepTable::init()
