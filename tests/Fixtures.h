@@ -33,6 +33,19 @@ private:
     bool m_entered = false;
 };
 
+// The bench device's configuration: 19200 baud 8N1 on port 1 and a meter range per channel.
+inline TConfigData BenchConfig()
+{
+    TConfigData c;
+    c.SetPort("1");
+    c.SetLine(0, 0, 1, 0);
+    c.SetV(0, 20, 0.1, 1);
+    c.SetA(0, 30, 0.01, 2);
+    c.SetR(0, 3000, 1.0, 0);
+    c.SetC(-20, 120, 0.1, 1);
+    return c;
+}
+
 // No readings, an all-zero configuration and an empty receive line, as at start-up.
 inline void ResetRecords()
 {

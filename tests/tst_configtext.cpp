@@ -2,6 +2,7 @@
 // setting, both framings and a damaged one, multipliers to the last digit.
 #include "config/ConfigData.h"
 #include "recording/ConfigText.h"
+#include "Fixtures.h"
 
 #include <QtTest>
 
@@ -16,22 +17,6 @@ private slots:
     void text();
 };
 
-namespace {
-
-TConfigData benchConfig()
-{
-    TConfigData c;
-    c.SetPort("1");
-    c.SetLine(0, 0, 1, 0);
-    c.SetV(0, 20, 0.1, 1);
-    c.SetA(0, 30, 0.01, 2);
-    c.SetR(0, 3000, 1.0, 0);
-    c.SetC(-20, 120, 0.1, 1);
-    return c;
-}
-
-} // namespace
-
 void TestConfigText::text_data()
 {
     QTest::addColumn<TConfigData>("config");
@@ -40,19 +25,19 @@ void TestConfigText::text_data()
         QTest::newRow(name) << c << QByteArray(expected);
     };
 
-    add("bench", benchConfig(),
+    add("bench", BenchConfig(),
         "COM1 19200 8N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec");
     add("all zero, as at first start", TConfigData(),
         "COM 19200 7N1 multi-field; V x0 0 dec; A x0 0 dec; RPM x0 0 dec; C x0 0 dec");
 
-    TConfigData c = benchConfig();
+    TConfigData c = BenchConfig();
     c.SetSinglePackets(1);
     add("single packets", c, "COM1 19200 8N1 single-packet; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec");
-    c = benchConfig();
+    c = BenchConfig();
     c.SetSinglePackets(7);
     add("damaged framing", c, "COM1 19200 8N1 no framing (7); V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec");
 
-    c = benchConfig();
+    c = BenchConfig();
     c.SetLine(1, 1, 0, 1);
     add("9600 7E2", c, "COM1 9600 7E2 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec");
     c.SetLine(4, 2, 1, 0);
@@ -65,7 +50,7 @@ void TestConfigText::text_data()
     add("choices out of range as applied", c,
         "COM1 9600 7N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec");
 
-    c = benchConfig();
+    c = BenchConfig();
     c.SetPort("/dev/ttyUSB0");
     c.SetV(0, 20, 0.30000000000000004, 5);
     c.SetA(0, 30, -2.5e-7, -1);

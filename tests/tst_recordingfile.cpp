@@ -60,18 +60,6 @@ private:
     const ClockState &m_state;
 };
 
-TConfigData benchConfig()
-{
-    TConfigData c;
-    c.SetPort("1");
-    c.SetLine(0, 0, 1, 0);
-    c.SetV(0, 20, 0.1, 1);
-    c.SetA(0, 30, 0.01, 2);
-    c.SetR(0, 3000, 1.0, 0);
-    c.SetC(-20, 120, 0.1, 1);
-    return c;
-}
-
 const QByteArray kBenchConfigText =
     "COM1 19200 8N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec";
 
@@ -320,11 +308,11 @@ void TestRecordingFile::wholeRecording()
 {
     auto file = makeFile();
     QSignalSpy failed(file.get(), &TRecordingFile::Failed);
-    QVERIFY2(file->Open(folder(), benchConfig()), qPrintable(file->ErrorText()));
+    QVERIFY2(file->Open(folder(), BenchConfig()), qPrintable(file->ErrorText()));
     const QString path = folder() + "/rotavolt-20261211-190203.csv";
     QCOMPARE(file->Path(), path);
     QVERIFY(file->IsRecording());
-    QVERIFY(!file->Open(folder(), benchConfig()));   // one at a time
+    QVERIFY(!file->Open(folder(), BenchConfig()));   // one at a time
     QVERIFY(file->IsRecording());
 
     m_clock.advance(10);
@@ -341,7 +329,7 @@ void TestRecordingFile::wholeRecording()
     m_clock.offset = 7200;   // the zone changes with the second
     file->AppendEvent(TRecordEvent::DeviceBack);
     m_clock.advance(1);
-    TConfigData single = benchConfig();
+    TConfigData single = BenchConfig();
     single.SetSinglePackets(1);
     file->AppendConfig(single);
     TLineReadings ignored;
@@ -372,7 +360,7 @@ void TestRecordingFile::wholeRecording()
 void TestRecordingFile::rowsReachTheDiskWithoutClose()
 {
     auto file = makeFile();
-    QVERIFY2(file->Open(folder(), benchConfig(), 17), qPrintable(file->ErrorText()));
+    QVERIFY2(file->Open(folder(), BenchConfig(), 17), qPrintable(file->ErrorText()));
     const QByteArray line = "V00123A00456R01800C00251 ";
     int appended = 0;
     // two rounds: the writer goes on writing after it has written once
@@ -397,7 +385,7 @@ void TestRecordingFile::closeWritesEverything()
 {
     auto file = makeFile();
     QSignalSpy failed(file.get(), &TRecordingFile::Failed);
-    QVERIFY2(file->Open(folder(), benchConfig()), qPrintable(file->ErrorText()));
+    QVERIFY2(file->Open(folder(), BenchConfig()), qPrintable(file->ErrorText()));
     const int lines = 200000;
     for (int i = 0; i < lines; ++i) {
         m_clock.advance(1);
@@ -436,7 +424,7 @@ void TestRecordingFile::nameCollisions()
     std::vector<std::unique_ptr<TRecordingFile>> files;
     for (int i = 0; i < 3; ++i) {
         files.push_back(makeFile());
-        QVERIFY2(files.back()->Open(folder(), benchConfig()), qPrintable(files.back()->ErrorText()));
+        QVERIFY2(files.back()->Open(folder(), BenchConfig()), qPrintable(files.back()->ErrorText()));
         paths << files.back()->Path();
     }
     QCOMPARE(paths, QStringList({base + "-2.csv", base + "-4.csv", base + "-5.csv"}));
@@ -452,7 +440,7 @@ void TestRecordingFile::namedFile()
 {
     const QString path = m_dir->filePath(QStringLiteral("runs/today/first.csv"));
     auto file = makeFile();
-    QVERIFY2(file->OpenFile(path, benchConfig()), qPrintable(file->ErrorText()));
+    QVERIFY2(file->OpenFile(path, BenchConfig()), qPrintable(file->ErrorText()));
     QCOMPARE(file->Path(), path);
     QVERIFY(file->Close());
     QFile written(path);
@@ -460,7 +448,7 @@ void TestRecordingFile::namedFile()
     QVERIFY(written.readAll().startsWith(kRecordingHeader));
 
     auto again = makeFile();
-    QVERIFY(!again->OpenFile(path, benchConfig()));
+    QVERIFY(!again->OpenFile(path, BenchConfig()));
     QCOMPARE(again->ErrorText(), path + QStringLiteral(": already exists: a recording never replaces a file"));
     QVERIFY(!again->IsRecording());
 }
@@ -518,7 +506,7 @@ void TestRecordingFile::openRefused()
             nobody.emplace();
         FileSizeLimit limit(refusal == SizeLimitBelowHeader ? 20 : RLIM_INFINITY);
         QVERIFY(limit.isSet());
-        opened = file->Open(top.filePath(folder), benchConfig());
+        opened = file->Open(top.filePath(folder), BenchConfig());
     }
     QFile::setPermissions(top.filePath("recordings"), kOpenFolder);
     QFile::setPermissions(top.filePath("ro"), kOpenFolder);
@@ -538,7 +526,7 @@ void TestRecordingFile::fileSizeLimit()
     constexpr int kLimit = 8192;
     auto file = makeFile();
     QSignalSpy failed(file.get(), &TRecordingFile::Failed);
-    QVERIFY2(file->Open(folder(), benchConfig()), qPrintable(file->ErrorText()));
+    QVERIFY2(file->Open(folder(), BenchConfig()), qPrintable(file->ErrorText()));
     const QString path = file->Path();
 
     // what the file would hold without the limit: the rows cross it inside a row
@@ -595,7 +583,7 @@ void TestRecordingFile::fileLost()
     QFETCH(int, loss);
     auto file = makeFile();
     QSignalSpy failed(file.get(), &TRecordingFile::Failed);
-    QVERIFY2(file->Open(folder(), benchConfig()), qPrintable(file->ErrorText()));
+    QVERIFY2(file->Open(folder(), BenchConfig()), qPrintable(file->ErrorText()));
     const QString path = file->Path();
     file->AppendLine("V00001", values(0.1, 0, 0, 0));
     QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(path).count('\n'), 3, 10000);
