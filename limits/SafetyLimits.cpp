@@ -3,7 +3,7 @@
 
 #include "acquisition/Channel.h"
 #include "acquisition/DecimalText.h"
-#include "programs/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "programs/BenchProgram.h"
 
 #include "acquisition/DecimalText.h"
-#include "programs/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <QStringView>
 

@@ -3,7 +3,7 @@
 
 #include "platform/ApplicationTitle.h"
 #include "platform/Guard.h"
-#include "programs/TextFile.h"
+#include "platform/TextFile.h"
 #include "ui/WindowFont.h"
 
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 // Whole small files read and replaced.
-#include "programs/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

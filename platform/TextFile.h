@@ -1,5 +1,5 @@
-// Whole small files read with a bound on their size, and replaced through a temporary file: the
-// files the user edits (programs, limits) and the files the recorder writes beside a recording.
+// Whole small files read with a bound on their size, and replaced through a temporary file: for
+// files a user edits by hand and small files written beside larger ones.
 #pragma once
 
 #include <QByteArray>
