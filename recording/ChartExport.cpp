@@ -1,11 +1,7 @@
 // The strip chart's points as CSV.
 #include "recording/ChartExport.h"
 
-#include "platform/PlotTime.h"
 #include "recording/CsvText.h"
-
-#include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -20,21 +16,6 @@ struct TExportPoint
 };
 
 } // namespace
-
-TWallTime LocalWallTime(double days)
-{
-    if (!std::isfinite(days))
-        return TWallTime{0, 0};
-    const double wholeDays = std::floor(days);
-    int64_t ms = int64_t(std::llround((days - wholeDays) * kMsecsPerDay));
-    int64_t dayNumber = int64_t(wholeDays);
-    if (ms >= int64_t(kMsecsPerDay)) {   // rounds up to the next midnight
-        ms -= int64_t(kMsecsPerDay);
-        ++dayNumber;
-    }
-    const QDateTime local(ChartEpoch().addDays(dayNumber), QTime::fromMSecsSinceStartOfDay(int(ms)));
-    return TWallTime{local.toMSecsSinceEpoch(), local.offsetFromUtc()};
-}
 
 QByteArray ExportChartCsv(const std::vector<TChartPoint> (&points)[kChannelCount],
                           const TChartTimeMapping &mapping)

@@ -27,11 +27,6 @@ struct TWallTime
 // Wall-clock instant and zone offset of a chart time.
 using TChartTimeMapping = std::function<TWallTime(double days)>;
 
-// The chart's own mapping: chart days are local time, read in the local zone to the
-// millisecond. A local time that happens twice (clocks set back) or never (set forward) is
-// resolved as QDateTime resolves it. A time that is not finite gives the start of 1970 UTC.
-TWallTime LocalWallTime(double days);
-
 // points: per channel, in any order, indexed by TChannel. Points of different channels at the
 // same chart time share a row; a channel with several points at one time gives that time
 // several rows, its k-th point on the k-th. Points whose time is not finite are left out.

@@ -56,8 +56,6 @@ private slots:
     void rows_data();
     void rows();
     void roundTrip();
-    void localWallTime_data();
-    void localWallTime();
 
 private:
     QByteArray m_oldTz;
@@ -186,36 +184,6 @@ void TestChartExport::roundTrip()
             QCOMPARE(back[ch][i].y(), expected[i].y());   // every digit
         }
     }
-}
-
-void TestChartExport::localWallTime_data()
-{
-    // local times in Europe/Berlin and the instants they are
-    QTest::addColumn<QDateTime>("local");
-    QTest::addColumn<QDateTime>("utc");
-    QTest::addColumn<int>("offset");
-    auto local = [](int y, int mo, int d, int h, int mi, int s, int ms) {
-        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
-    };
-    auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms) {
-        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-    };
-    QTest::newRow("winter") << local(2026, 1, 15, 12, 0, 0, 0) << utc(2026, 1, 15, 11, 0, 0, 0) << 3600;
-    QTest::newRow("summer, milliseconds") << local(2026, 7, 15, 12, 0, 0, 123) << utc(2026, 7, 15, 10, 0, 0, 123) << 7200;
-    QTest::newRow("last millisecond of a day") << local(2026, 7, 15, 23, 59, 59, 999) << utc(2026, 7, 15, 21, 59, 59, 999) << 7200;
-    QTest::newRow("midnight") << local(2027, 1, 1, 0, 0, 0, 0) << utc(2026, 12, 31, 23, 0, 0, 0) << 3600;
-    QTest::newRow("just before summer time") << local(2026, 3, 29, 1, 59, 59, 999) << utc(2026, 3, 29, 0, 59, 59, 999) << 3600;
-    QTest::newRow("just after summer time") << local(2026, 3, 29, 3, 0, 0, 0) << utc(2026, 3, 29, 1, 0, 0, 0) << 7200;
-}
-
-void TestChartExport::localWallTime()
-{
-    QFETCH(QDateTime, local);
-    QFETCH(QDateTime, utc);
-    QFETCH(int, offset);
-    const TWallTime wall = LocalWallTime(DaysFromDateTime(local));
-    QCOMPARE(wall.EpochMs, utc.toMSecsSinceEpoch());
-    QCOMPARE(wall.UtcOffsetSeconds, offset);
 }
 
 QTEST_GUILESS_MAIN(TestChartExport)
