@@ -1,5 +1,5 @@
 // Answers the modal message boxes that appear while a test runs: records what each one said
-// and presses its OK button, as a user would.
+// and presses its OK button (or the one asked for), as a user would.
 #pragma once
 
 #include <QAbstractButton>
@@ -27,6 +27,9 @@ public:
 
     QList<Box> boxes;
 
+    // The button pressed; a box without it is rejected (Escape).
+    QMessageBox::StandardButton answerWith = QMessageBox::Ok;
+
     // Runs before the box is answered, while it is on screen.
     std::function<void()> whileShown;
 
@@ -42,8 +45,8 @@ private:
         boxes.append({box->windowTitle(), box->text(), box->informativeText(), box->icon(), buttons});
         if (whileShown)
             whileShown();
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
+        if (QAbstractButton *button = box->button(answerWith))
+            button->click();
         else
             box->reject();
     }

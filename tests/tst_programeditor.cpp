@@ -7,6 +7,7 @@
 #include "ui/ProgramRows.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"
+#include "ModalBox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -96,6 +97,7 @@ private slots:
     void typing_data();
     void typing();
     void fileChoosers();
+    void openAsksBeforeDiscarding();
 
 private:
     QAbstractItemModel *model() const { return m_editor->Table->model(); }
@@ -608,4 +610,42 @@ void TestProgramEditor::fileChoosers()
 }
 
 QTEST_MAIN(TestProgramEditor)
+void TestProgramEditor::openAsksBeforeDiscarding()
+{
+    WriteTestFile(QStringLiteral("programs/a.txt"), "hold 20 30\n");
+    WriteTestFile(QStringLiteral("programs/b.txt"), "ramp 50 3\n");
+    QStringList answers = {QStringLiteral("programs/a.txt"), QStringLiteral("programs/b.txt"),
+                           QStringLiteral("programs/b.txt")};
+    int asked = 0;
+    m_editor->ChooseOpenFile = [&](QWidget *, const QString &) { return answers.value(asked++); };
+    ModalBoxAnswerer answerer;
+
+    // nothing changed since it was opened: no question
+    m_editor->OpenButton->click();
+    m_editor->OpenButton->click();
+    QCOMPARE(tableText(), QStringLiteral("ramp 50 3"));
+    QVERIFY(answerer.boxes.isEmpty());
+
+    // changed, then Cancel: the steps stay and no file is asked for
+    m_editor->AddButton->click();
+    const QString edited = tableText();
+    m_editor->OpenButton->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Bench program - b.txt"));
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("The steps shown are not saved."));
+    QCOMPARE(answerer.boxes[0].informativeText, QStringLiteral("Open another program and lose them?"));
+    QStringList buttons = answerer.boxes[0].buttons;
+    buttons.sort();   // their order is the platform's
+    QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard")}));
+    QCOMPARE(tableText(), edited);
+    QCOMPARE(asked, 2);
+
+    // Discard: the file chosen replaces them
+    answerer.answerWith = QMessageBox::Discard;
+    m_editor->OpenButton->click();
+    QCOMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(tableText(), QStringLiteral("ramp 50 3"));
+    QVERIFY(!m_editor->isWindowModified());
+}
+
 #include "tst_programeditor.moc"

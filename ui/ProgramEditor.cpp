@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -268,6 +269,8 @@ void TProgramEditor::MoveStep(int by)
 
 void TProgramEditor::OpenClick()
 {
+    if (!mayDiscardChanges())
+        return;
     const QString path = ChooseOpenFile(this, startFolder());
     if (!path.isEmpty())
         LoadFile(path, nullptr);
@@ -306,6 +309,17 @@ bool TProgramEditor::canRun(const TBenchProgram &program, QString *error)
     showMessage(QStringLiteral("Not saved: ") + fault, true);
     setError(error, fault);
     return false;
+}
+
+bool TProgramEditor::mayDiscardChanges()
+{
+    if (!isWindowModified() || m_model->rowCount() == 0)
+        return true;
+    QMessageBox box(QMessageBox::Question, windowTitle().remove(QStringLiteral("[*]")),
+                    QStringLiteral("The steps shown are not saved."), QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(QStringLiteral("Open another program and lose them?"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
 }
 
 void TProgramEditor::setFileName(const QString &path)

@@ -73,6 +73,8 @@ private:
     void bindHandlers();
     // CheckProgram's word on the program: a fault is shown, its step made current.
     bool canRun(const TBenchProgram &program, QString *error);
+    // Steps changed since they were opened or saved go only when the user says so.
+    bool mayDiscardChanges();
     void setFileName(const QString &path);
     void showMessage(const QString &text, bool fault);
     void makeCurrent(int row);
