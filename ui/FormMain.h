@@ -121,7 +121,6 @@ public:
     void SetProgramAtStart(const QString &path) { m_programAtStart = path; }
     // Reads limits.ini again and shows whether limits are in force, and why not.
     void LoadLimits();
-    bool LimitsInForce() const { return m_limitsInForce; }
     // The user saw the safety alarm: the slider sends again.
     void AcknowledgeAlarm();
 
