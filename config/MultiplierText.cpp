@@ -13,11 +13,11 @@ constexpr int kMaxSignificant = 17;   // enough for every double to read back ex
 // "%.3f" of the largest double is 313 characters; "%.17g" is far shorter.
 constexpr int kTextSize = 400;
 
-QString format(const char *spec, int precision, double v)
+QString format(const char *pattern, int precision, double v)
 {
     char text[kTextSize];
     const locale_t previous = uselocale(CLocale());
-    std::snprintf(text, sizeof text, spec, precision, v);
+    std::snprintf(text, sizeof text, pattern, precision, v);
     uselocale(previous);
     return QString::fromLatin1(text);
 }
