@@ -13,10 +13,8 @@
 
 #include <memory>
 
-#include <csignal>
 #include <cstring>
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,15 +343,11 @@ void TestConfigData::failedSaveKeepsOldFile()
     record.SetPort("3");
 
     // a file-size limit makes every write past 64 bytes fail, for root as for anyone
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    record.Save("Cfg");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        record.Save("Cfg");
+    }
 
     QCOMPARE(ReadTestFile("Cfg"), old);
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"Cfg"});

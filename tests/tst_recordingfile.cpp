@@ -21,7 +21,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -88,34 +87,6 @@ std::string_view view(const QByteArray &bytes)
 {
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
-
-// Every write past limit bytes of any file fails while this lives, for root as for anyone;
-// SIGXFSZ, which would end the process, is ignored meanwhile.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 // Root writes anywhere: file access is checked as nobody while this lives, on this thread.
 class AsNobody

@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -182,15 +180,11 @@ void TestStepsFile::failedWrite()
     bool written;
     if (fault == "small") {
         // the file system takes 64 bytes of the file and no more, as a full disk would
-        rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        written = WriteStepsFile(name, {holdResult(), rampResult()}, clockText, &why);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.isSet());
+            written = WriteStepsFile(name, {holdResult(), rampResult()}, clockText, &why);
+        }
         QCOMPARE(ReadTestFile(name), before);
     } else {
         written = WriteStepsFile(name, {holdResult()}, clockText, &why);

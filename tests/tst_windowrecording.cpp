@@ -20,9 +20,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -159,19 +157,15 @@ void TestWindowRecording::clearButtonsLeaveTheFile()
 void TestWindowRecording::failureIsToldWithoutHoldingTheWindow()
 {
     QVERIFY(m_form->StartRecording());
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 2048;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    for (int i = 0; i < 200; ++i)
-        Receive(*m_form, "V00001A00002R00003C00004");
     QMessageBox *notice = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((notice = m_form->findChild<QMessageBox *>(QStringLiteral("RecordingNotice")))
-                                 && notice->isVisible(), 5000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(2048);
+        QVERIFY(limit.isSet());
+        for (int i = 0; i < 200; ++i)
+            Receive(*m_form, "V00001A00002R00003C00004");
+        QTRY_VERIFY_WITH_TIMEOUT((notice = m_form->findChild<QMessageBox *>(QStringLiteral("RecordingNotice")))
+                                     && notice->isVisible(), 5000);
+    }
     QVERIFY(!m_form->IsRecording());
     QVERIFY(!notice->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
