@@ -160,14 +160,10 @@ void TFormMain::StopProgram(const QString &why)
 // the slider sending it again.
 void TFormMain::sendProgramSetPoint(int setPoint)
 {
-    if (CP1->WriteCh(char(setPoint)) != 1)
+    if (!sendSetPoint(setPoint))
         return;
-    m_lastSetPoint = setPoint;
-    m_recording->AppendSetpoint(setPoint);
     const QSignalBlocker quiet(S1);
     S1->SetPosition(setPoint);
-    S1->SetUnsent(false);
-    S1->setToolTip(QString());
 }
 
 void TFormMain::programStepStarted(int step, const QString &command, int setPoint)

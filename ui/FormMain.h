@@ -162,6 +162,8 @@ private:
     void applyChartRanges(const TAppliedConfig &applied);
     void saveDataAs();
     void savePictureAs();
+    // One byte to the device, recorded; the slider no longer waits for a first set-point.
+    bool sendSetPoint(int setPoint);
     void sendProgramSetPoint(int setPoint);
     void programStepStarted(int step, const QString &command, int setPoint);
     void programFinished(const QString &why);

@@ -24,12 +24,18 @@ void TFormMain::S1PositionChange()
     // the user's hand takes over: the program sends nothing more
     if (m_session->IsRunning())
         StopProgram(tr("stopped: the slider was moved"));
-    if (CP1->WriteCh(static_cast<char>(p)) != 1)
-        return;
-    m_lastSetPoint = p;
-    m_recording->AppendSetpoint(p);
+    sendSetPoint(p);
+}
+
+bool TFormMain::sendSetPoint(int setPoint)
+{
+    if (CP1->WriteCh(static_cast<char>(setPoint)) != 1)
+        return false;
+    m_lastSetPoint = setPoint;
+    m_recording->AppendSetpoint(setPoint);
     if (S1->Unsent()) {
         S1->SetUnsent(false);
         S1->setToolTip(QString());
     }
+    return true;
 }
