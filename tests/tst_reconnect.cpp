@@ -41,6 +41,8 @@ private slots:
     void refusedPortIsNotRetried();
     void danglingLinkOpensNothingElse();
     void lostDeviceIsTheOneWaitedFor();
+    void applyingTheConfigurationEndsTheWait_data();
+    void applyingTheConfigurationEndsTheWait();
 
 private:
     // The record names port "b": COMb, a link in the working folder, reaches no /dev device by
@@ -218,6 +220,42 @@ void TestReconnect::lostDeviceIsTheOneWaitedFor()
     QVERIFY(QFile::link(second.slavePath(), QStringLiteral("COM1")));
     QTRY_VERIFY_WITH_TIMEOUT(m_form->CP1->Connected(), kBackWithinMs);
     QVERIFY(m_form->CP1->Status().contains(QDir::current().absoluteFilePath(QStringLiteral("COM1"))));
+}
+
+// The configuration applied while the lost device is waited for: the port it names now is the
+// one opened, and with no port at all nothing is waited for any more.
+void TestReconnect::applyingTheConfigurationEndsTheWait_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("another port") << QStringLiteral("c");
+    QTest::newRow("no port") << QStringLiteral("0");
+}
+
+void TestReconnect::applyingTheConfigurationEndsTheWait()
+{
+    QFETCH(QString, port);
+    auto first = std::make_unique<Pty>();
+    useLink(first->slavePath());
+    m_form->ConfigProgram();
+    QVERIFY(m_form->CP1->Connected());
+    first.reset();
+    QTRY_VERIFY(m_form->CP1->Waiting());
+
+    Pty other;
+    QVERIFY(QFile::link(other.slavePath(), QStringLiteral("COMc")));
+    ConfigData.SetPort(port.toLatin1().constData());
+    m_form->ConfigProgram();
+    QVERIFY(!m_form->CP1->Waiting());
+    if (port == QLatin1String("c")) {
+        QVERIFY2(m_form->CP1->Connected(), qPrintable(m_form->CP1->Status()));
+        QCOMPARE(m_form->SB1->PanelText(0), QStringLiteral("COMc Ok"));
+        return;
+    }
+    // the old device back under its old name is not opened
+    Pty back;
+    useLink(back.slavePath());
+    QTest::qWait(kBackWithinMs);
+    QVERIFY(!m_form->CP1->Connected());
 }
 
 QTEST_MAIN(TestReconnect)

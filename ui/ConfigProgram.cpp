@@ -21,8 +21,8 @@ constexpr int kPortPanel = 0;
 void TFormMain::ConfigProgram()
 {
     m_applied = ApplyConfig(ConfigData);
-    if (CP1->Connected())
-        CP1->Close();
+    // also ends a wait for a lost device: the port named now is the one to open
+    CP1->Close();
     QString status = m_applied.StatusNoPort;
     QString tip = tr("No port: the port setting begins with 0");
     if (m_applied.OpensPort) {

@@ -44,6 +44,5 @@ void TFormMain::FormClose()
     SaveView();
     StopProgram(tr("stopped: the window closed"));
     StopRecording("window closed");
-    if (CP1->Connected())
-        CP1->Close();
+    CP1->Close();
 }
