@@ -21,15 +21,6 @@ const QString kHoldMs = QStringLiteral("hold_ms");
 const QString kSections = QStringLiteral("V, A, RPM or C");
 const QString kKeys = QStringLiteral("min, max or hold_ms");
 
-int channelOfSection(const QString &section)
-{
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        if (section == QLatin1String(Channels[ch].Name))
-            return ch;
-    }
-    return -1;
-}
-
 QString sectionOf(int ch)
 {
     return QStringLiteral("[%1]").arg(QLatin1String(Channels[ch].Name));
@@ -84,56 +75,28 @@ QString valueText(const QVariant &value)
 // Reads one channel's section; returns what is wrong, or "".
 QString readSection(QSettings &settings, int ch, TChannelLimit &limit)
 {
-    const QString section = sectionOf(ch);
     settings.beginGroup(QLatin1String(Channels[ch].Name));
     const QStringList keys = settings.allKeys();
-    QString error;
+    QString what;
     bool holdGiven = false;
     for (const QString &key : keys) {
         const QVariant value = settings.value(key);
         const bool isText = value.typeId() == QMetaType::QString;
         if (key == kMin || key == kMax) {
-            const std::optional<double> v = isText ? ReadPlainDecimal(value.toString()) : std::nullopt;
-            if (!v || !std::isfinite(*v)) {
-                error = QStringLiteral("%1 %2 %3 is not a number").arg(section, key, quoted(valueText(value)));
-                break;
-            }
-            (key == kMin ? limit.Min : limit.Max) = *v + 0.0;
+            what = ReadLimitValue(key, valueText(value), key == kMin ? &limit.Min : &limit.Max, isText);
         } else if (key == kHoldMs) {
-            const std::optional<qint64> v = isText ? ReadWholeNumber(value.toString()) : std::nullopt;
-            if (!v || *v < 0 || *v > kMaxHoldMs) {
-                error = QStringLiteral("%1 %2 %3 is not a whole number from 0 to %4")
-                            .arg(section, key, quoted(valueText(value)), QString::number(kMaxHoldMs));
-                break;
-            }
-            limit.HoldMs = static_cast<int>(*v);
+            what = ReadHoldMs(valueText(value), &limit.HoldMs, isText);
             holdGiven = true;
         } else {
-            error = QStringLiteral("%1 unknown key %2 (%3)").arg(section, quoted(key), kKeys);
-            break;
+            what = QStringLiteral("unknown key %1 (%2)").arg(quoted(key), kKeys);
         }
+        if (!what.isEmpty())
+            break;
     }
     settings.endGroup();
-    if (error.isEmpty() && holdGiven && !limit.IsSet())
-        error = QStringLiteral("%1 %2 without min or max").arg(section, kHoldMs);
-    return error;
-}
-
-// What is wrong with one channel's limit, or "".
-QString channelError(int ch, const TChannelLimit &limit)
-{
-    const QString section = sectionOf(ch);
-    if (limit.Min && !std::isfinite(*limit.Min))
-        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMin, ShortestText(*limit.Min));
-    if (limit.Max && !std::isfinite(*limit.Max))
-        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMax, ShortestText(*limit.Max));
-    if (limit.Min && limit.Max && !(*limit.Min < *limit.Max))
-        return QStringLiteral("%1 min %2 is not below max %3")
-            .arg(section, PlainDecimalText(*limit.Min), PlainDecimalText(*limit.Max));
-    if (limit.HoldMs < 0 || limit.HoldMs > kMaxHoldMs)
-        return QStringLiteral("%1 %2 %3 is not from 0 to %4")
-            .arg(section, kHoldMs, QString::number(limit.HoldMs), QString::number(kMaxHoldMs));
-    return {};
+    if (what.isEmpty() && holdGiven && !limit.IsSet())
+        what = QStringLiteral("%1 without min or max").arg(kHoldMs);
+    return what.isEmpty() ? what : sectionOf(ch) + QLatin1Char(' ') + what;
 }
 
 // Reads the file's text; returns what is wrong with it ("" when nothing is), its file name
@@ -159,13 +122,13 @@ QString readLimits(const QByteArray &bytes, TSafetyLimits &limits)
     if (!outside.isEmpty())
         return QStringLiteral(": key %1 outside a section (%2)").arg(quoted(outside.first()), kSections);
     for (const QString &group : settings.childGroups()) {
-        if (channelOfSection(group) < 0)
+        if (ChannelOfSection(group) < 0)
             return QStringLiteral(": unknown section [%1] (%2)").arg(group, kSections);
     }
     for (int ch = 0; ch < kChannelCount; ++ch) {
         QString error = readSection(settings, ch, limits.Channels[ch]);
         if (error.isEmpty())
-            error = channelError(ch, limits.Channels[ch]);
+            error = ChannelLimitError(ch, limits.Channels[ch]);
         if (!error.isEmpty())
             return QStringLiteral(": ") + error;
     }
@@ -173,6 +136,50 @@ QString readLimits(const QByteArray &bytes, TSafetyLimits &limits)
 }
 
 } // namespace
+
+int ChannelOfSection(QStringView section)
+{
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        if (section == QLatin1String(Channels[ch].Name))
+            return ch;
+    }
+    return -1;
+}
+
+QString ReadLimitValue(const QString &key, const QString &text, std::optional<double> *limit, bool isText)
+{
+    const std::optional<double> v = isText ? ReadPlainDecimal(text) : std::nullopt;
+    if (!v || !std::isfinite(*v))
+        return QStringLiteral("%1 %2 is not a number").arg(key, quoted(text));
+    *limit = *v + 0.0;   // "-0" is 0
+    return {};
+}
+
+QString ReadHoldMs(const QString &text, int *holdMs, bool isText)
+{
+    const std::optional<qint64> v = isText ? ReadWholeNumber(text) : std::nullopt;
+    if (!v || *v < 0 || *v > kMaxHoldMs)
+        return QStringLiteral("%1 %2 is not a whole number from 0 to %3")
+            .arg(kHoldMs, quoted(text), QString::number(kMaxHoldMs));
+    *holdMs = static_cast<int>(*v);
+    return {};
+}
+
+QString ChannelLimitError(int ch, const TChannelLimit &limit)
+{
+    const QString section = sectionOf(ch);
+    if (limit.Min && !std::isfinite(*limit.Min))
+        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMin, ShortestText(*limit.Min));
+    if (limit.Max && !std::isfinite(*limit.Max))
+        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMax, ShortestText(*limit.Max));
+    if (limit.Min && limit.Max && !(*limit.Min < *limit.Max))
+        return QStringLiteral("%1 min %2 is not below max %3")
+            .arg(section, PlainDecimalText(*limit.Min), PlainDecimalText(*limit.Max));
+    if (limit.HoldMs < 0 || limit.HoldMs > kMaxHoldMs)
+        return QStringLiteral("%1 %2 %3 is not from 0 to %4")
+            .arg(section, kHoldMs, QString::number(limit.HoldMs), QString::number(kMaxHoldMs));
+    return {};
+}
 
 bool TSafetyLimits::Any() const
 {
@@ -223,7 +230,7 @@ TLimitsLoad LoadSafetyLimits(const QString &fileName)
 QString CheckSafetyLimits(const TSafetyLimits &limits)
 {
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        const QString error = channelError(ch, limits.Channels[ch]);
+        const QString error = ChannelLimitError(ch, limits.Channels[ch]);
         if (!error.isEmpty())
             return error;
     }

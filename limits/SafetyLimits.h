@@ -11,6 +11,7 @@
 #include "acquisition/Channel.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -54,6 +55,17 @@ struct TLimitsLoad
 };
 
 TLimitsLoad LoadSafetyLimits(const QString &fileName);
+
+// The pieces of the reader that the limits dialog reads its fields with, so that both say the
+// same. A section's channel ("V", "A", "RPM", "C"), or -1.
+int ChannelOfSection(QStringView section);
+// One value of a section, without the section in what they say. "" when it reads, and then
+// *limit or *holdMs holds it; otherwise what is wrong ('max "9o" is not a number') and nothing
+// is stored. A value that is not text (QSettings made a list of it) never reads.
+QString ReadLimitValue(const QString &key, const QString &text, std::optional<double> *limit, bool isText = true);
+QString ReadHoldMs(const QString &text, int *holdMs, bool isText = true);
+// What is wrong with one channel's limit ("[C] min 90 is not below max 80"), or "".
+QString ChannelLimitError(int ch, const TChannelLimit &limit);
 
 // What is wrong with limits that did not come from a file (the limits dialog): "" when nothing
 // is, otherwise the first fault ("[C] min 90 is not below max 80").

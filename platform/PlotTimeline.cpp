@@ -33,11 +33,6 @@ PlotClock PlotClock::System()
 
 PlotTimeline::PlotTimeline(const QTimeZone &zone) : m_zone(zone) {}
 
-QTimeZone PlotTimeline::Zone() const
-{
-    return m_zone;
-}
-
 void PlotTimeline::SetZone(const QTimeZone &zone)
 {
     m_zone = zone;

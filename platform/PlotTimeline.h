@@ -45,7 +45,6 @@ public:
 
     explicit PlotTimeline(const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-    QTimeZone Zone() const;
     void SetZone(const QTimeZone &zone);
 
     // Chart time in days of a moment read from both clocks. Never less than the last stamp's.

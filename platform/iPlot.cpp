@@ -192,7 +192,6 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
 
     const int lane = m_lanes->LaneOfChannel(index);
     auto *trace = new PlotTrace(m_lanes->TimeAxis(lane), m_lanes->ValueAxis(lane));
-    trace->SetAxes(m_lanes->TimeAxis(lane), m_lanes->ValueAxis(lane));
     trace->setName(titleText);
     trace->setPen(QPen(color, kTraceWidth));
 

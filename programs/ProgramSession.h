@@ -34,7 +34,6 @@ public:
 
     // The limits in force (none by default). Readings are checked whether a program runs or not.
     void SetLimits(const TSafetyLimits &limits);
-    const TSafetyLimits &Limits() const { return m_checker.Limits(); }
 
     // Starts program; currentSetPoint is the last byte sent to the device (0: none yet). False
     // when a program runs already, the limits have tripped and are not acknowledged, or the core
@@ -55,7 +54,6 @@ public:
     QVector<TStepResult> Results() const;
 
     bool Tripped() const { return m_checker.IsTripped(); }
-    const std::optional<TLimitTrip> &Trip() const { return m_checker.Trip(); }
     // The user saw the alarm: readings are checked again from now on.
     void Acknowledge();
 

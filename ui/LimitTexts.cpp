@@ -6,25 +6,10 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <cmath>
 
 namespace {
 
 const char *const kKeys[kLimitFieldCount] = {"min", "max", "hold_ms"};
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-int channelOfSection(QStringView section)
-{
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        if (section == QLatin1String(Channels[ch].Name))
-            return ch;
-    }
-    return -1;
-}
 
 int fieldOfKey(QStringView key)
 {
@@ -44,48 +29,29 @@ TLimitsRead fault(int ch, TLimitField field, const QString &what)
     return read;
 }
 
+QString fieldKey(TLimitField field)
+{
+    return QLatin1String(kKeys[field]);
+}
+
 // Reads a min or max field into *limit; returns the fault, or nothing.
 std::optional<TLimitsRead> readLimit(int ch, TLimitField field, const QString &text, std::optional<double> *limit)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const std::optional<double> v = ReadPlainDecimal(text);
-    if (!v || !std::isfinite(*v))
-        return fault(ch, field, QStringLiteral("%1 %2 is not a number").arg(LimitFieldKey(field), quoted(text)));
-    *limit = *v + 0.0;   // "-0" is 0
-    return std::nullopt;
+    const QString what = ReadLimitValue(fieldKey(field), text, limit);
+    return what.isEmpty() ? std::nullopt : std::optional<TLimitsRead>(fault(ch, field, what));
 }
 
 std::optional<TLimitsRead> readHold(int ch, const QString &text, int *holdMs)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> v = ReadWholeNumber(text);
-    if (!v || *v < 0 || *v > kMaxHoldMs) {
-        return fault(ch, lfHold, QStringLiteral("%1 %2 is not a whole number from 0 to %3")
-                                     .arg(LimitFieldKey(lfHold), quoted(text), QString::number(kMaxHoldMs)));
-    }
-    *holdMs = static_cast<int>(*v);
-    return std::nullopt;
+    const QString what = ReadHoldMs(text, holdMs);
+    return what.isEmpty() ? std::nullopt : std::optional<TLimitsRead>(fault(ch, lfHold, what));
 }
 
 } // namespace
-
-bool TLimitTexts::operator==(const TLimitTexts &o) const
-{
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-        for (int f = 0; f < kLimitFieldCount; ++f) {
-            if (Text[ch][f] != o.Text[ch][f])
-                return false;
-        }
-    }
-    return true;
-}
-
-QString LimitFieldKey(TLimitField field)
-{
-    return QLatin1String(kKeys[field]);
-}
 
 TLimitTexts TextsOfLimits(const TSafetyLimits &limits)
 {
@@ -108,7 +74,7 @@ TLimitTexts TextsOfLimitsFile(const QByteArray &bytes)
         line = line.trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype end = line.indexOf(u']');
-            ch = channelOfSection(line.mid(1, end < 0 ? -1 : end - 1).trimmed());
+            ch = ChannelOfSection(line.mid(1, end < 0 ? -1 : end - 1).trimmed());
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
@@ -138,9 +104,7 @@ TLimitsRead LimitsOfTexts(const TLimitTexts &texts)
         if (error)
             return *error;
         // what the file's reader says of the channel: min below max
-        TSafetyLimits alone;
-        alone.Channels[ch] = limit;
-        const QString check = CheckSafetyLimits(alone);
+        const QString check = ChannelLimitError(ch, limit);
         if (!check.isEmpty()) {
             TLimitsRead wrong;
             wrong.Error = check;

@@ -12,13 +12,7 @@ enum TLimitField : int { lfMin, lfMax, lfHold, kLimitFieldCount };
 struct TLimitTexts
 {
     QString Text[kChannelCount][kLimitFieldCount];   // by TChannel, then TLimitField
-
-    bool operator==(const TLimitTexts &o) const;
-    bool operator!=(const TLimitTexts &o) const { return !(*this == o); }
 };
-
-// The name of a field in messages and in the file: "min", "max", "hold_ms".
-QString LimitFieldKey(TLimitField field);
 
 // Fields that show limits: min and max as the file writes them, "" for none; every channel's
 // hold time, also of one without a limit.
