@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QStringView>
 
-
 namespace {
 
 const char *const kKeys[kLimitFieldCount] = {"min", "max", "hold_ms"};

@@ -4,6 +4,7 @@
 #include "platform/ApplicationTitle.h"
 #include "platform/Guard.h"
 #include "platform/TextFile.h"
+#include "ui/MessageLine.h"
 #include "ui/WindowFont.h"
 
 #include <QDialogButtonBox>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QColor kFaultColor(0x80, 0x00, 0x00);   // maroon, as the configuration dialog's Cancel
 constexpr int kMessageWidth = 300;            // the message wraps rather than widening the dialog
 constexpr int kFieldTypingLimit = 24;
 
@@ -86,11 +86,8 @@ void TLimitsDialog::createControls()
     }
     grid->setColumnStretch(kLimitFieldCount, 1);
 
-    Message = new QLabel(this);
-    Message->setObjectName(QStringLiteral("Message"));
-    Message->setWordWrap(true);
+    Message = NewMessageLine(this);
     Message->setMinimumWidth(kMessageWidth);
-    Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
@@ -115,13 +112,13 @@ void TLimitsDialog::Load(const QString &file)
     m_limits = load.Limits;
     if (load.Status != TLimitsStatus::NotInForce) {
         fillFields(TextsOfLimits(load.Limits));
-        showMessage(load.Message, false);
+        ShowMessage(Message, load.Message, false);
         return;
     }
     QString why;
     const std::optional<QByteArray> bytes = ReadSmallFile(file, kMaxLimitsFileSize, &why);
     fillFields(bytes ? TextsOfLimitsFile(*bytes) : TextsOfLimits(TSafetyLimits()));
-    showMessage(load.Message + QStringLiteral(".\nOk replaces the file with what is shown here."), true);
+    ShowMessage(Message, load.Message + QStringLiteral(".\nOk replaces the file with what is shown here."), true);
 }
 
 bool TLimitsDialog::Accept(QString *error)
@@ -132,7 +129,7 @@ bool TLimitsDialog::Accept(QString *error)
         QString why;
         if (SaveSafetyLimits(m_file, read.Limits, &why)) {
             m_limits = read.Limits;
-            showMessage(QStringLiteral("Saved %1: %2").arg(m_file, SafetyLimitsSummary(m_limits)), false);
+            ShowMessage(Message, QStringLiteral("Saved %1: %2").arg(m_file, SafetyLimitsSummary(m_limits)), false);
             return true;
         }
         fault = QStringLiteral("cannot write %1: %2").arg(m_file, why);
@@ -141,7 +138,7 @@ bool TLimitsDialog::Accept(QString *error)
         edit->setFocus();
         edit->selectAll();
     }
-    showMessage(QStringLiteral("Not saved: ") + fault, true);
+    ShowMessage(Message, QStringLiteral("Not saved: ") + fault, true);
     if (error)
         *error = fault;
     return false;
@@ -171,12 +168,4 @@ void TLimitsDialog::fillFields(const TLimitTexts &texts)
             Edits[ch][f]->setCursorPosition(0);
         }
     }
-}
-
-void TLimitsDialog::showMessage(const QString &text, bool fault)
-{
-    QPalette pal = Message->palette();
-    pal.setColor(QPalette::WindowText, fault ? kFaultColor : palette().color(QPalette::WindowText));
-    Message->setPalette(pal);
-    Message->setText(text);
 }

@@ -47,7 +47,6 @@ private:
     void createControls();
     TLimitTexts texts() const;
     void fillFields(const TLimitTexts &texts);
-    void showMessage(const QString &text, bool fault);
 
     QString m_file;
     TSafetyLimits m_limits;

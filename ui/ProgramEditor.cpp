@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "ui/ProgramDelegate.h"
 #include "ui/ProgramModel.h"
+#include "ui/MessageLine.h"
 #include "ui/WindowFont.h"
 
 #include <QDir>
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kInitialHeight = 380;
-const QColor kFaultColor(0x80, 0x00, 0x00);   // maroon, as the configuration dialog's Cancel
 const char *const kFileFilter = "Bench programs (*.txt);;All files (*)";
 const char *const kSuffix = "txt";
 // the widest text each column shows, with room for the sort of numbers typed into it
@@ -134,10 +134,7 @@ void TProgramEditor::createControls()
                                .arg(QLatin1String(kProgramsFolder)));
     CloseButton = makeButton(this, "CloseButton", QStringLiteral("&Close"), QStringLiteral("Close"));
 
-    Message = new QLabel(this);
-    Message->setObjectName(QStringLiteral("Message"));
-    Message->setWordWrap(true);
-    Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Message = NewMessageLine(this);
 
     auto *rowButtons = new QVBoxLayout;
     for (QPushButton *b : {AddButton, RemoveButton, UpButton, DownButton})
@@ -200,7 +197,7 @@ bool TProgramEditor::LoadFile(const QString &path, QString *error)
 {
     const TProgramParse parse = LoadProgram(path);
     if (!parse.Ok) {
-        showMessage(QStringLiteral("Not opened: ") + parse.Error, true);
+        ShowMessage(Message, QStringLiteral("Not opened: ") + parse.Error, true);
         setError(error, parse.Error);
         return false;
     }
@@ -208,7 +205,7 @@ bool TProgramEditor::LoadFile(const QString &path, QString *error)
     setFileName(path);
     makeCurrent(0);
     const int steps = int(parse.Program.Steps.size());
-    showMessage(QStringLiteral("Opened %1: %2 %3").arg(path).arg(steps).arg(steps == 1 ? "step" : "steps"), false);
+    ShowMessage(Message, QStringLiteral("Opened %1: %2 %3").arg(path).arg(steps).arg(steps == 1 ? "step" : "steps"), false);
     return true;
 }
 
@@ -221,12 +218,12 @@ bool TProgramEditor::SaveFile(const QString &path, QString *error)
     QString why;
     if (!SaveProgram(path, program, &why)) {
         const QString text = QStringLiteral("cannot write %1: %2").arg(path, why);
-        showMessage(QStringLiteral("Not saved: ") + text, true);
+        ShowMessage(Message, QStringLiteral("Not saved: ") + text, true);
         setError(error, text);
         return false;
     }
     setFileName(path);
-    showMessage(QStringLiteral("Saved %1").arg(path), false);
+    ShowMessage(Message, QStringLiteral("Saved %1").arg(path), false);
     emit Saved(path);
     return true;
 }
@@ -240,7 +237,7 @@ void TProgramEditor::SetProgram(const TBenchProgram &program)
 {
     m_model->SetRows(RowsOfProgram(program));
     makeCurrent(0);
-    showMessage(QString(), false);
+    ShowMessage(Message, QString(), false);
 }
 
 void TProgramEditor::AddStep()
@@ -306,7 +303,7 @@ bool TProgramEditor::canRun(const TBenchProgram &program, QString *error)
     const int row = RowOfStep(m_model->Rows(), StepOfFault(fault));
     if (row >= 0)
         makeCurrent(row);
-    showMessage(QStringLiteral("Not saved: ") + fault, true);
+    ShowMessage(Message, QStringLiteral("Not saved: ") + fault, true);
     setError(error, fault);
     return false;
 }
@@ -328,14 +325,6 @@ void TProgramEditor::setFileName(const QString &path)
     const QString shown = path.isEmpty() ? QString() : QStringLiteral(" - ") + QFileInfo(path).fileName();
     setWindowTitle(QLatin1String(kCaption) + shown + QStringLiteral("[*]"));
     setWindowModified(false);
-}
-
-void TProgramEditor::showMessage(const QString &text, bool fault)
-{
-    QPalette pal = Message->palette();
-    pal.setColor(QPalette::WindowText, fault ? kFaultColor : palette().color(QPalette::WindowText));
-    Message->setPalette(pal);
-    Message->setText(text);
 }
 
 void TProgramEditor::makeCurrent(int row)

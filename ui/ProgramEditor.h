@@ -76,7 +76,6 @@ private:
     // Steps changed since they were opened or saved go only when the user says so.
     bool mayDiscardChanges();
     void setFileName(const QString &path);
-    void showMessage(const QString &text, bool fault);
     void makeCurrent(int row);
     void updateButtons();
     // The folder a chooser starts in: that of the file shown, else the programs folder.
