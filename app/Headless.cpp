@@ -179,9 +179,10 @@ void THeadless::decodeLine()
     TakeAndDecodeLine(line, ConfigData, decoded);
     for (int i = 0; i < decoded.ReadingCount; ++i)
         RecordReading(decoded.Readings[i].Channel, decoded.Readings[i].Value);
-    m_recording.AppendLine(line, ReadingsOf(decoded));
+    const TLineReadings readings = ReadingsOf(decoded);
+    m_recording.AppendLine(line, readings);
     ++m_lines;
-    m_session.Line(decoded);
+    m_session.Line(readings);
 }
 
 void THeadless::sendSetPoint(int setPoint)

@@ -56,10 +56,9 @@ void TProgramSession::Stop(const QString &why)
     finish(why);
 }
 
-void TProgramSession::Line(const TDecodedLine &decoded)
+void TProgramSession::Line(const TLineReadings &readings)
 {
     const qint64 now = m_clock();
-    const TLineReadings readings = ReadingsOf(decoded);
     if (m_summary)
         m_summary->AddLine(now, readings);
     for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -45,8 +45,8 @@ public:
     // The step that runs, from 1; 0 when none.
     int Step() const { return m_runner.Step(); }
 
-    // Every decoded line, received or simulated.
-    void Line(const TDecodedLine &decoded);
+    // The readings of every decoded line, received or simulated.
+    void Line(const TLineReadings &readings);
     // Advances the runner to the clock's present (the timer calls it).
     void Tick();
 

@@ -14,8 +14,8 @@ TBenchProgram programOf(const QString &text)
     return parsed.Program;
 }
 
-// A multi-field line carrying the values given (NaN: not carried).
-TDecodedLine lineOf(double v, double a, double rpm, double c)
+// The readings of a multi-field line carrying the values given (NaN: not carried).
+TLineReadings lineOf(double v, double a, double rpm, double c)
 {
     TDecodedLine line{};
     line.Framing = TFraming::MultiField;
@@ -24,7 +24,7 @@ TDecodedLine lineOf(double v, double a, double rpm, double c)
         if (!std::isnan(values[ch]))
             line.Readings[line.ReadingCount++] = TReading{TChannel(ch), values[ch], int32_t(values[ch])};
     }
-    return line;
+    return ReadingsOf(line);
 }
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

@@ -27,8 +27,9 @@ void TFormMain::Parse()
     char line[kParseLineSize];
     TDecodedLine decoded;
     TakeAndDecodeLine(line, ConfigData, decoded);
-    m_recording->AppendLine(line, ReadingsOf(decoded));
-    m_session->Line(decoded);   // the safety limits and a running program's summaries
+    const TLineReadings readings = ReadingsOf(decoded);
+    m_recording->AppendLine(line, readings);
+    m_session->Line(readings);   // the safety limits and a running program's summaries
 
     const QString text = QString::fromLatin1(line);
     if (decoded.Framing == TFraming::MultiField)
