@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -93,22 +94,17 @@ int RunFromCommandLine(int argc, char *argv[])
         }
     }
 
-    if (launch.Headless) {
-        QCoreApplication app(argc, argv);
-        identify();
-        QString error;
-        if (!enterFolder(launch, error)) {
-            print(stderr, prefixed(error));
-            return kExitFailure;
-        }
-        return RunHeadless(launch);
-    }
-    QApplication app(argc, argv);
+    // headless needs no display: no widgets, so no window system either
+    const std::unique_ptr<QCoreApplication> app = launch.Headless
+                                                      ? std::make_unique<QCoreApplication>(argc, argv)
+                                                      : std::make_unique<QApplication>(argc, argv);
     identify();
     QString error;
     if (!enterFolder(launch, error)) {
         print(stderr, prefixed(error));
         return kExitFailure;
     }
+    if (launch.Headless)
+        return RunHeadless(launch);
     return RunGuarded([&launch] { RunProgram(launch); });
 }

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kStatusIntervalMs = 10000;
-constexpr const char *kLimitsFile = "limits.ini";
 
 class THeadless : public QObject
 {
@@ -50,7 +49,6 @@ private:
     QTimer m_statusTimer;
     QTimer m_sampleTimer;
     TRandom m_random;
-    TAppliedConfig m_applied{};
     qint64 m_lines = 0;
     QDateTime m_awaySince;
     TProgramSession m_session;
@@ -79,7 +77,7 @@ int THeadless::Run(const TLaunch &launch)
         }
         program = parsed.Program;
     }
-    const TLimitsLoad limits = LoadSafetyLimits(QLatin1String(kLimitsFile));
+    const TLimitsLoad limits = LoadSafetyLimits(QLatin1String(kLimitsFileName));
     if (limits.Status == TLimitsStatus::NotInForce) {
         say(limits.Message);
         if (m_program)
@@ -90,20 +88,15 @@ int THeadless::Run(const TLaunch &launch)
     }
 
     ConfigData.Load(kConfigFileName);
-    m_applied = ApplyConfig(ConfigData);
+    const TAppliedConfig applied = ApplyConfig(ConfigData);
     const bool simulation = ConfigData.Simulation() != 0;
-    if (!m_applied.OpensPort && !simulation) {
+    if (!applied.OpensPort && !simulation) {
         say(QStringLiteral("%1: no port configured (the port setting begins with 0) and no simulation: "
-                           "nothing to record").arg(m_applied.StatusNoPort));
+                           "nothing to record").arg(applied.StatusNoPort));
         return kExitFailure;
     }
-    if (m_applied.OpensPort) {
-        const TPortSettings &p = m_applied.Port;
-        m_port.SetPort(p.Name);
-        m_port.SetBaudRate(p.Speed);
-        m_port.SetParityBits(p.Parity);
-        m_port.SetDataBits(p.DataBits);
-        m_port.SetStopBits(p.StopBits);
+    if (applied.OpensPort) {
+        ApplyPortSettings(m_port, applied.Port);
         try {
             m_port.Open();
             m_port.ClearBuffer(true, true);
@@ -160,7 +153,7 @@ int THeadless::Run(const TLaunch &launch)
     connect(&m_statusTimer, &QTimer::timeout, this, &THeadless::status);
     m_statusTimer.start();
     if (simulation) {
-        m_sampleTimer.setInterval(m_applied.SetsInterval ? m_applied.IntervalMs : kPollingChoices[0].Value);
+        m_sampleTimer.setInterval(applied.SetsInterval ? applied.IntervalMs : kPollingChoices[0].Value);
         connect(&m_sampleTimer, &QTimer::timeout, this, &THeadless::simulateTick);
         m_sampleTimer.start();
     }

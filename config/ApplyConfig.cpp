@@ -24,3 +24,12 @@ TAppliedConfig ApplyConfig(const TConfigData &config)
     out.SetsInterval = PollingInterval(config.Polling(), out.IntervalMs);
     return out;
 }
+
+void ApplyPortSettings(TComPort &port, const TPortSettings &settings)
+{
+    port.SetPort(settings.Name);
+    port.SetBaudRate(settings.Speed);
+    port.SetParityBits(settings.Parity);
+    port.SetDataBits(settings.DataBits);
+    port.SetStopBits(settings.StopBits);
+}

@@ -37,3 +37,6 @@ struct TAppliedConfig
 };
 
 TAppliedConfig ApplyConfig(const TConfigData &config);
+
+// Gives the port its name and line settings; opening it is the caller's.
+void ApplyPortSettings(TComPort &port, const TPortSettings &settings);

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+constexpr const char *kLimitsFileName = "limits.ini";   // in the program's folder
 constexpr int kDefaultHoldMs = 500;
 constexpr int kMaxHoldMs = 24 * 60 * 60 * 1000;
 constexpr qint64 kMaxLimitsFileSize = 64 * 1024;   // larger is no limits file

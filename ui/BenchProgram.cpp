@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char *kLimitsFile = "limits.ini";
 const QColor kLimitsNotInForce(192, 0, 0);
 constexpr int kStepRefreshMs = 1000;
 
@@ -85,14 +84,14 @@ void TFormMain::refreshStepSummaries()
 void TFormMain::editLimits()
 {
     TLimitsDialog dialog(this);
-    dialog.Load(QLatin1String(kLimitsFile));
+    dialog.Load(QLatin1String(kLimitsFileName));
     if (dialog.exec() == QDialog::Accepted)
         LoadLimits();
 }
 
 void TFormMain::LoadLimits()
 {
-    const TLimitsLoad load = LoadSafetyLimits(QLatin1String(kLimitsFile));
+    const TLimitsLoad load = LoadSafetyLimits(QLatin1String(kLimitsFileName));
     m_limitsInForce = load.Status != TLimitsStatus::NotInForce;
     m_session->SetLimits(load.Limits);
     QPalette pal = m_limitsState->palette();
@@ -130,7 +129,7 @@ bool TFormMain::RunProgramFile(const QString &path)
     else if (!parsed.Ok)
         refused = parsed.Error;
     else if (!m_limitsInForce)
-        refused = m_limitsState->toolTip() + tr("\nPrograms cannot start until %1 is mended.").arg(QLatin1String(kLimitsFile));
+        refused = m_limitsState->toolTip() + tr("\nPrograms cannot start until %1 is mended.").arg(QLatin1String(kLimitsFileName));
     else if (m_session->Tripped())
         refused = tr("The safety alarm is not acknowledged yet.");
     else if (!CP1->Connected())

@@ -27,12 +27,7 @@ void TFormMain::ConfigProgram()
     QString tip = tr("No port: the port setting begins with 0");
     if (m_applied.OpensPort) {
         try {
-            const TPortSettings &port = m_applied.Port;
-            CP1->SetPort(port.Name);
-            CP1->SetBaudRate(port.Speed);
-            CP1->SetParityBits(port.Parity);
-            CP1->SetDataBits(port.DataBits);
-            CP1->SetStopBits(port.StopBits);
+            ApplyPortSettings(*CP1, m_applied.Port);
             status = m_applied.StatusOpened;
             CP1->Open();
             CP1->ClearBuffer(true, true);
