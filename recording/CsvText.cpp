@@ -67,9 +67,14 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
+int64_t EpochSecondOf(int64_t epochMs)
+{
+    return floorDiv(epochMs, kMsPerSecond);
+}
+
 TLocalTime LocalTimeOf(int64_t epochMs, int32_t offsetSeconds)
 {
-    const int64_t epochSecond = floorDiv(epochMs, kMsPerSecond);
+    const int64_t epochSecond = EpochSecondOf(epochMs);
     const int64_t localSecond = epochSecond + offsetSeconds;
     const int64_t days = floorDiv(localSecond, kSecondsPerDay);
     const int secondOfDay = int(localSecond - days * kSecondsPerDay);
@@ -84,7 +89,7 @@ TLocalTime LocalTimeOf(int64_t epochMs, int32_t offsetSeconds)
 
 char *TTimeText::Write(char *out, int64_t epochMs, int32_t offsetSeconds)
 {
-    const int64_t second = floorDiv(epochMs, kMsPerSecond);
+    const int64_t second = EpochSecondOf(epochMs);
     if (second != m_second || offsetSeconds != m_offset) {
         const TLocalTime t = LocalTimeOf(epochMs, offsetSeconds);
         char *p = m_secondText;

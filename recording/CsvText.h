@@ -22,6 +22,9 @@ struct TLocalTime
 // UTC positive. Any instant, before 1970 as well.
 TLocalTime LocalTimeOf(int64_t epochMs, int32_t offsetSeconds);
 
+// The second since 1970 that holds epochMs: rounded down, also before 1970.
+int64_t EpochSecondOf(int64_t epochMs);
+
 // Writes "2026-12-11T19:02:03.123+01:00". The text of the second and of the offset is kept, so
 // rows within one second only add their milliseconds. The offset is written in whole minutes
 // (only historical zones have seconds in theirs).

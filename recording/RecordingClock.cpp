@@ -1,6 +1,8 @@
 // The system's clocks for recordings.
 #include "recording/RecordingClock.h"
 
+#include "recording/CsvText.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -19,7 +21,7 @@ int64_t TSystemClock::MonotonicMs()
 int32_t TSystemClock::UtcOffsetSeconds(int64_t epochMs)
 {
     // localtime_r, unlike localtime, does not look at the zone file again on every call
-    const time_t second = time_t(epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000);
+    const time_t second = time_t(EpochSecondOf(epochMs));
     tm local{};
     if (localtime_r(&second, &local) == nullptr)
         return 0;

@@ -2,6 +2,7 @@
 #include "recording/RecordingFile.h"
 
 #include "recording/ConfigText.h"
+#include "recording/CsvText.h"
 #include "recording/RecordingName.h"
 #include "recording/WriteFault.h"
 #include "recording/WriteSchedule.h"
@@ -64,12 +65,6 @@ bool writeAll(int fd, const char *data, size_t size, int &error, size_t &written
     return true;
 }
 
-int64_t monotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 TRecordingFile::TRecordingFile(QObject *parent)
@@ -127,7 +122,7 @@ bool TRecordingFile::open(const QString &absoluteFolder, const TConfigData &conf
     }
 
     const int64_t startMs = m_clock->WallMs();
-    m_offsetSecond = startMs >= 0 ? startMs / 1000 : (startMs - 999) / 1000;
+    m_offsetSecond = EpochSecondOf(startMs);
     m_offset = m_clock->UtcOffsetSeconds(startMs);
     QString path;
     int fd = -1;
@@ -226,7 +221,7 @@ void TRecordingFile::append(TRecordRow &row)
     if (!IsRecording())
         return;
     row.EpochMs = m_clock->WallMs();
-    const int64_t second = row.EpochMs >= 0 ? row.EpochMs / 1000 : (row.EpochMs - 999) / 1000;
+    const int64_t second = EpochSecondOf(row.EpochMs);
     if (second != m_offsetSecond) {
         m_offset = m_clock->UtcOffsetSeconds(row.EpochMs);
         m_offsetSecond = second;
@@ -319,7 +314,7 @@ void TRecordingFile::report()
 
 void TRecordingFile::run()
 {
-    TWriteSchedule schedule(monotonicMs());
+    TWriteSchedule schedule(TSystemClock().MonotonicMs());
     bool closing = false;
     bool folderSynced = false;
     while (!closing) {
@@ -338,7 +333,7 @@ void TRecordingFile::run()
             break;
         m_writing.resize(0);   // keeps its capacity
 
-        const TWriteActions due = schedule.Step(monotonicMs(), wrote);
+        const TWriteActions due = schedule.Step(TSystemClock().MonotonicMs(), wrote);
         if (due.Sync || closing) {
             if (::fdatasync(m_fd) != 0) {
                 fail(FaultMessage(m_path, FaultReason(errno)));
