@@ -2,6 +2,7 @@
 #include "acquisition/Decoder.h"
 
 #include "acquisition/RxLine.h"
+#include "acquisition/Stats.h"
 #include "acquisition/Utich.h"
 #include "platform/NumberText.h"
 
@@ -25,8 +26,7 @@ void AddReading(TDecodedLine &out, TChannel channel, double v)
 {
     if (std::isnan(v))
         return;
-    if (std::isinf(v))
-        v = std::copysign(std::numeric_limits<double>::max(), v);
+    v = HeldFinite(v);
     out.Readings[out.ReadingCount++] = TReading{channel, v, MeterPositionOf(v)};
 }
 

@@ -11,14 +11,13 @@ void RecordReading(TChannel channel, double v)
 {
     if (std::isnan(v))
         return;
-    if (std::isinf(v))
-        v = std::copysign(std::numeric_limits<double>::max(), v);
+    v = HeldFinite(v);
 
     Stats.Current[channel] = v;
     if (Stats.Count[channel] < std::numeric_limits<int32_t>::max()) {
         // held at the largest finite double, so the mean of huge readings stays a number
         const double sum = Stats.Sum[channel] + v;
-        Stats.Sum[channel] = std::isinf(sum) ? std::copysign(std::numeric_limits<double>::max(), sum) : sum;
+        Stats.Sum[channel] = HeldFinite(sum);
         Stats.Count[channel] = Stats.Count[channel] + 1;
         Stats.Average[channel] = Stats.Sum[channel] / Stats.Count[channel];
     }

@@ -3,7 +3,9 @@
 
 #include "acquisition/Channel.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 struct TStatsBlock
 {
@@ -22,6 +24,13 @@ extern TStatsBlock Stats;
 // NaN; the sum is held at the largest finite double of its sign, so the mean stays finite. Once Count reaches its 32-bit limit it stays there, and so do Sum and Average (the mean
 // of the readings counted); Current, Max and Min go on following the readings.
 void RecordReading(TChannel channel, double v);
+
+// An infinity held at the largest finite double of its sign: the registers, the chart and the
+// meter all keep that, and sums of them stay numbers.
+inline double HeldFinite(double v)
+{
+    return std::isinf(v) ? std::copysign(std::numeric_limits<double>::max(), v) : v;
+}
 
 // Sets every register of every channel to zero.
 void ClearStats();

@@ -62,8 +62,9 @@ QVector<double> TimeOfDayTicker::createTickVector(double tickStep, const QCPRang
         if ((localTo - localFrom) / stepMs > kMaxTicks)
             return QVector<double>();
         // the first multiple of the step at or after localFrom
-        const qint64 below = localFrom >= 0 ? localFrom / stepMs : -((-localFrom) / stepMs);
-        qint64 local = below * stepMs < localFrom ? (below + 1) * stepMs : below * stepMs;
+        qint64 local = localFrom / stepMs * stepMs;   // division truncates toward zero
+        if (local < localFrom)
+            local += stepMs;
         for (; local < localTo; local += stepMs) {
             const qint64 chart = local - span.localMinusChartMs;
             if (any && chart - last < stepMs)
