@@ -5,6 +5,7 @@
 #include "config/ConfigData.h"
 #include "platform/ComPort.h"
 #include "ui/FormMain.h"
+#include "CpuTime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 class BenchDevice
 {
@@ -82,10 +82,3 @@ private:
     QString m_path;
 };
 
-// Processor seconds used by this process (user and system).
-inline double cpuSeconds(int who = RUSAGE_SELF)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}

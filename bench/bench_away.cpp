@@ -2,6 +2,7 @@
 // there, for a given time (60 s by default), against an event loop that waits for nothing. Prints
 // processor time per hour and as a share of one core.
 #include "platform/ComPort.h"
+#include "CpuTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,16 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Processor seconds the loop used over seconds, waiting or not.
 double measure(QCoreApplication &app, int seconds, bool waiting)

@@ -7,6 +7,7 @@
 #include "config/ConfigData.h"
 #include "recording/RecordRow.h"
 #include "recording/RecordingFile.h"
+#include "CpuTime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -37,9 +37,7 @@ double threadCpuNs()
 
 double processCpuNs()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e9 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e3;
+    return cpuSeconds() * 1e9;
 }
 
 // A multi-field line as the device sends it, with varying digits, and its scaled readings.

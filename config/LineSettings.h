@@ -66,15 +66,23 @@ constexpr T ChoiceValue(const TChoice<T> (&choices)[N], int32_t index, T fallbac
     return c ? c->Value : fallback;
 }
 
+// The item of a setting; nullptr when none stands for it.
+template <typename T, std::size_t N>
+constexpr const TChoice<T> *ChoiceFor(const TChoice<T> (&choices)[N], T value)
+{
+    for (const TChoice<T> &c : choices) {
+        if (c.Value == value)
+            return &c;
+    }
+    return nullptr;
+}
+
 // The label of a setting, e.g. "8" for dbEight; empty when no item stands for it.
 template <typename T, std::size_t N>
 constexpr const char *ChoiceLabel(const TChoice<T> (&choices)[N], T value)
 {
-    for (const TChoice<T> &c : choices) {
-        if (c.Value == value)
-            return c.Label;
-    }
-    return "";
+    const TChoice<T> *c = ChoiceFor(choices, value);
+    return c ? c->Label : "";
 }
 
 inline TBaudRate MapSpeed(int32_t speed) { return ChoiceValue(kSpeedChoices, speed, kSpeedDefault); }

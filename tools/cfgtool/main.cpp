@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -101,14 +100,12 @@ std::string choice(int32_t value, const TChoice<T> (&choices)[N], const char *fa
     return std::string("not a choice: ") + fallback;
 }
 
+// The description of the field's default setting.
 template <typename T, size_t N>
 const char *describe(const TChoice<T> (&choices)[N], T value)
 {
-    for (const TChoice<T> &c : choices) {
-        if (c.Value == value)
-            return c.Description;
-    }
-    return "";
+    const TChoice<T> *c = ChoiceFor(choices, value);
+    return c ? c->Description : "";
 }
 
 void printField(const char *name, const std::string &value, const std::string &meaning)
