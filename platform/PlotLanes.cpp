@@ -177,7 +177,7 @@ int PlotLanes::LaneAt(const QPointF &pixel) const
 
 int PlotLanes::LaneOfChannel(int channel) const
 {
-    return ShownLanes().contains(channel) ? channel : kShared;
+    return m_lanesShown && channel >= 0 && channel < LaneCount() ? channel : kShared;
 }
 
 QCPLegend *PlotLanes::Legend() const

@@ -26,7 +26,7 @@ struct ToolInfo
 {
     const char *objectName;
     const char *text;
-    const char *toolTip;
+    const char *toolTip;    // the shortcut is added to it
     bool checkable;
     const char *shortcut;   // empty: none
 };
@@ -35,30 +35,37 @@ struct ToolInfo
 const char kResumeToolTip[] = "Resume axis tracking";
 
 const std::array<ToolInfo, PlotToolBar::kToolCount> kTools{{
-    {"RecordButton", "Record", "Record (Ctrl+R)", true, "Ctrl+R"},
-    {"TrackingButton", "Pause tracking", "Pause axis tracking (Ctrl+Space)", true, "Ctrl+Space"},
-    {"ScrollModeButton", "Scroll mode", "Scroll mode: drag to move the axes, wheel to zoom (Ctrl+1)", true,
+    {"RecordButton", "Record", "Record", true, "Ctrl+R"},
+    {"TrackingButton", "Pause tracking", "Pause axis tracking", true, "Ctrl+Space"},
+    {"ScrollModeButton", "Scroll mode", "Scroll mode: drag to move the axes, wheel to zoom", true,
      "Ctrl+1"},
     {"ZoomModeButton", "Zoom mode",
-     "Zoom mode: drag right or up to zoom in, left or down to zoom out; wheel to zoom (Ctrl+2)", true, "Ctrl+2"},
-    {"ZoomOutButton", "Zoom out", "Zoom out by 2 (Ctrl+-)", false, "Ctrl+-"},
-    {"ZoomInButton", "Zoom in", "Zoom in by 2 (Ctrl+=)", false, "Ctrl+="},
-    {"ZoomBoxButton", "Zoom box", "Zoom box: drag a rectangle to zoom to it (Ctrl+B)", true, "Ctrl+B"},
-    {"FitButton", "Fit", "Fit the value axes to the data in view (Ctrl+F)", false, "Ctrl+F"},
+     "Zoom mode: drag right or up to zoom in, left or down to zoom out; wheel to zoom", true, "Ctrl+2"},
+    {"ZoomOutButton", "Zoom out", "Zoom out by 2", false, "Ctrl+-"},
+    {"ZoomInButton", "Zoom in", "Zoom in by 2", false, "Ctrl+="},
+    {"ZoomBoxButton", "Zoom box", "Zoom box: drag a rectangle to zoom to it", true, "Ctrl+B"},
+    {"FitButton", "Fit", "Fit the value axes to the data in view", false, "Ctrl+F"},
     {"ResetButton", "Reset view",
-     "Reset the view: the last ten minutes, the first value ranges, tracking on (Ctrl+0)", false,
+     "Reset the view: the last ten minutes, the first value ranges, tracking on", false,
      "Ctrl+0"},
-    {"LanesButton", "Lanes", "Lanes: each channel on a scale of its own (Ctrl+L)", true, "Ctrl+L"},
-    {"CursorButton", "Data cursor", "Data cursor: show the value nearest the mouse (Ctrl+D)", true, "Ctrl+D"},
-    {"CopyButton", "Copy", "Copy the chart to the clipboard as a picture (Ctrl+Shift+C)", false, "Ctrl+Shift+C"},
-    {"SaveDataButton", "Save data...", "Save the chart's points to a CSV file (Ctrl+S)", false, "Ctrl+S"},
-    {"SavePictureButton", "Save picture...", "Save a picture of the chart as PNG or PDF (Ctrl+Shift+S)", false,
+    {"LanesButton", "Lanes", "Lanes: each channel on a scale of its own", true, "Ctrl+L"},
+    {"CursorButton", "Data cursor", "Data cursor: show the value nearest the mouse", true, "Ctrl+D"},
+    {"CopyButton", "Copy", "Copy the chart to the clipboard as a picture", false, "Ctrl+Shift+C"},
+    {"SaveDataButton", "Save data...", "Save the chart's points to a CSV file", false, "Ctrl+S"},
+    {"SavePictureButton", "Save picture...", "Save a picture of the chart as PNG or PDF", false,
      "Ctrl+Shift+S"},
 }};
 
 const ToolInfo &Info(PlotToolBar::Tool tool)
 {
     return kTools[size_t(tool)];
+}
+
+// "Zoom out by 2 (Ctrl+-)"
+QString ToolTipOf(const ToolInfo &info)
+{
+    const QString tip = QString::fromLatin1(info.toolTip);
+    return *info.shortcut ? QStringLiteral("%1 (%2)").arg(tip, QLatin1String(info.shortcut)) : tip;
 }
 
 // A filled arrow head with its tip at tip, pointing away from from.
@@ -257,7 +264,7 @@ PlotToolBar::PlotToolBar(QWidget *parent) : QToolBar(parent)
             addSeparator();
         QAction *action = addAction(ToolIcon(tool), QString::fromLatin1(info.text));
         action->setObjectName(info.objectName);
-        action->setToolTip(QString::fromLatin1(info.toolTip));
+        action->setToolTip(ToolTipOf(info));
         action->setCheckable(info.checkable);
         if (*info.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
@@ -295,5 +302,5 @@ QPixmap PlotToolBar::ToolPixmap(Tool tool, int sizePx, bool checked)
 void PlotToolBar::TrackingToggled(bool paused)
 {
     Action(Tool::Tracking)->setToolTip(
-        QString::fromLatin1(paused ? kResumeToolTip : Info(Tool::Tracking).toolTip));
+        paused ? QString::fromLatin1(kResumeToolTip) : ToolTipOf(Info(Tool::Tracking)));
 }

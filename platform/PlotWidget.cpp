@@ -1,49 +1,35 @@
 // The strip chart's QCustomPlot.
 #include "platform/PlotWidget.h"
 
-namespace {
-
-class UserInput
-{
-public:
-    explicit UserInput(int *depth) : m_depth(depth) { ++*m_depth; }
-    ~UserInput() { --*m_depth; }
-    UserInput(const UserInput &) = delete;
-    UserInput &operator=(const UserInput &) = delete;
-
-private:
-    int *m_depth;
-};
-
-} // namespace
+#include <QScopedValueRollback>
 
 PlotWidget::PlotWidget(QWidget *parent) : QCustomPlot(parent) {}
 
 bool PlotWidget::InUserInput() const
 {
-    return m_userInput > 0;
+    return m_inUserInput;
 }
 
 void PlotWidget::mousePressEvent(QMouseEvent *event)
 {
-    UserInput input(&m_userInput);
+    const QScopedValueRollback<bool> input(m_inUserInput, true);
     QCustomPlot::mousePressEvent(event);
 }
 
 void PlotWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    UserInput input(&m_userInput);
+    const QScopedValueRollback<bool> input(m_inUserInput, true);
     QCustomPlot::mouseMoveEvent(event);
 }
 
 void PlotWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    UserInput input(&m_userInput);
+    const QScopedValueRollback<bool> input(m_inUserInput, true);
     QCustomPlot::mouseReleaseEvent(event);
 }
 
 void PlotWidget::wheelEvent(QWheelEvent *event)
 {
-    UserInput input(&m_userInput);
+    const QScopedValueRollback<bool> input(m_inUserInput, true);
     QCustomPlot::wheelEvent(event);
 }

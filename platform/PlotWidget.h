@@ -22,5 +22,5 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    int m_userInput = 0;   // nesting depth
+    bool m_inUserInput = false;
 };

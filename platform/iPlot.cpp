@@ -249,7 +249,7 @@ void TiPlot::SetLanesShown(bool shown)
         return;
     m_dragZoom.active = false;
     m_lanes->SetLanesShown(shown);
-    SetTimeAxes(m_lanes->TimeAxes());
+    SetTimeAxes(m_lanes->TimeAxes(), TimeRange());
     for (int i = 0; i < ChannelCount(); ++i)
         m_channels.at(i)->Trace()->SetAxes(TimeAxisOf(i), ValueAxisOf(i));
     m_plot->replot();
@@ -746,15 +746,20 @@ void TiPlot::SetTimeWindow(AxisWindow window)
     if (!QCPRange::validRange(window.min, window.min + window.span))
         return;
     m_time = window;
-    SetTimeAxes(m_lanes->ShownTimeAxes());
+    SetTimeAxes(m_lanes->ShownTimeAxes(), TimeRange());
 }
 
-void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes)
+void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range)
 {
     m_settingTime = true;
     for (QCPAxis *axis : axes)
-        axis->setRange(m_time.min, m_time.min + m_time.span);
+        axis->setRange(range);
     m_settingTime = false;
+}
+
+QCPRange TiPlot::TimeRange() const
+{
+    return QCPRange(m_time.min, m_time.min + m_time.span);
 }
 
 AxisWindow &TiPlot::RangeOf(int lane)
@@ -787,10 +792,7 @@ void TiPlot::TimeAxisChanged(const QCPRange &range)
     if (range.lower == m_time.min && range.upper == m_time.min + m_time.span)
         return;
     m_time = AxisWindow{range.lower, range.size()};
-    m_settingTime = true;
-    for (QCPAxis *axis : m_lanes->TimeAxes())
-        axis->setRange(range);
-    m_settingTime = false;
+    SetTimeAxes(m_lanes->TimeAxes(), range);
     if (m_plot->InUserInput())
         UserChangedView();
     else

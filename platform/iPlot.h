@@ -236,8 +236,10 @@ private:
     AxisWindow InitialRangeInView(int lane) const;
     bool ValueRangeInView(int lane, double *min, double *max) const;
     void SetTimeWindow(AxisWindow window);
-    // Sets the axes to m_time.
-    void SetTimeAxes(const QList<QCPAxis *> &axes);
+    // Sets the axes to range without taking it for a change from outside.
+    void SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range);
+    // m_time as an axis range.
+    QCPRange TimeRange() const;
     // lane as PlotLanes numbers them: a channel's index, or the shared axis.
     AxisWindow &RangeOf(int lane);
     const AxisWindow &RangeOf(int lane) const;
