@@ -71,9 +71,8 @@ private:
     void Visit(int level, qsizetype block)
     {
         if (level == 0) {
-            const qsizetype first = block << PlotSeries::BlockShift(0);
-            const qsizetype end = std::min(m_series.Size(), first + PlotSeries::BlockSize(0));
-            for (qsizetype i = first; i < end; ++i) {
+            const qsizetype end = m_series.EndPoint(0, block);
+            for (qsizetype i = PlotSeries::FirstPoint(0, block); i < end; ++i) {
                 const PlotPoint &point = m_series.Point(i);
                 if (std::isnan(point.y))
                     continue;
@@ -89,10 +88,8 @@ private:
         // children nearest first
         std::array<std::pair<double, qsizetype>, PlotSeries::kFanout> children;
         size_t count = 0;
-        const qsizetype firstChild = block << PlotSeries::kFanoutBits;
-        const qsizetype endChild =
-            std::min(m_series.BlockCount(level - 1), firstChild + PlotSeries::kFanout);
-        for (qsizetype child = firstChild; child < endChild; ++child)
+        const qsizetype endChild = m_series.EndChild(level, block);
+        for (qsizetype child = PlotSeries::FirstChild(block); child < endChild; ++child)
             children[count++] = {LeastDistance(m_series.Summary(level - 1, child)), child};
         std::sort(children.begin(), children.begin() + long(count));
         for (size_t i = 0; i < count; ++i) {

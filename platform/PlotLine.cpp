@@ -116,8 +116,8 @@ private:
 // A block that lies in one column without a break is one run; any other is looked into.
 void Walk(const PlotSeries &series, Reducer &reducer, int level, qsizetype block)
 {
-    const qsizetype first = block << PlotSeries::BlockShift(level);
-    const qsizetype end = std::min(series.Size(), first + PlotSeries::BlockSize(level));
+    const qsizetype first = PlotSeries::FirstPoint(level, block);
+    const qsizetype end = series.EndPoint(level, block);
     const PlotSummary &summary = series.Summary(level, block);
     const qint64 column = reducer.ColumnOf(summary.xMin);
     if (column == reducer.ColumnOf(summary.xMax) && !series.HasBreakIn(first, end)) {
@@ -129,9 +129,8 @@ void Walk(const PlotSeries &series, Reducer &reducer, int level, qsizetype block
             reducer.AddPoint(i);
         return;
     }
-    const qsizetype childEnd =
-        std::min(series.BlockCount(level - 1), (block + 1) << PlotSeries::kFanoutBits);
-    for (qsizetype child = block << PlotSeries::kFanoutBits; child < childEnd; ++child)
+    const qsizetype childEnd = series.EndChild(level, block);
+    for (qsizetype child = PlotSeries::FirstChild(block); child < childEnd; ++child)
         Walk(series, reducer, level - 1, child);
 }
 

@@ -139,16 +139,16 @@ void PlotSeries::ValueRangeOf(int level, qsizetype block, double from, double to
         return;
     }
     if (level == 0) {
-        const qsizetype end = std::min(Size(), (block + 1) << BlockShift(0));
-        for (qsizetype i = block << BlockShift(0); i < end; ++i) {
+        const qsizetype end = EndPoint(0, block);
+        for (qsizetype i = FirstPoint(0, block); i < end; ++i) {
             const PlotPoint &p = m_points[i];
             if (p.x >= from && p.x <= to)
                 IncludeValue(p.y, min, max);
         }
         return;
     }
-    const qsizetype end = std::min(BlockCount(level - 1), (block + 1) << kFanoutBits);
-    for (qsizetype child = block << kFanoutBits; child < end; ++child)
+    const qsizetype end = EndChild(level, block);
+    for (qsizetype child = FirstChild(block); child < end; ++child)
         ValueRangeOf(level - 1, child, from, to, min, max);
 }
 

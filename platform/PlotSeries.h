@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -69,6 +70,17 @@ public:
     // Points in a block of the level: 16, 256, ...
     static qsizetype BlockSize(int level) { return qsizetype(1) << BlockShift(level); }
     static int BlockShift(int level) { return kFanoutBits * (level + 1); }
+    // A block's points are [FirstPoint, EndPoint); its blocks one level down, [FirstChild, EndChild).
+    static qsizetype FirstPoint(int level, qsizetype block) { return block << BlockShift(level); }
+    qsizetype EndPoint(int level, qsizetype block) const
+    {
+        return std::min(Size(), (block + 1) << BlockShift(level));
+    }
+    static qsizetype FirstChild(qsizetype block) { return block << kFanoutBits; }
+    qsizetype EndChild(int level, qsizetype block) const
+    {
+        return std::min(BlockCount(level - 1), (block + 1) << kFanoutBits);
+    }
 
     // Least and greatest time of all points; false when empty.
     bool KeyRange(double *min, double *max) const;
