@@ -185,11 +185,9 @@ QVariant TProgramModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= m_rows.size())
         return {};
     if (role == Qt::DisplayRole) {
-        // counted up to this row: cheap enough for the few dozen rows of a program
-        int step = 0;
-        for (int i = 0; i <= section; ++i)
-            step += m_rows[i].IsStep() ? 1 : 0;
-        return m_rows[section].IsStep() ? QString::number(step) : QString();
+        // all rows numbered for one: cheap enough for the few dozen rows of a program
+        const int step = StepNumbers(m_rows).at(section);
+        return step > 0 ? QString::number(step) : QString();
     }
     if (role == Qt::ToolTipRole)
         return m_rows[section].IsStep() ? QStringLiteral("Step number") : QStringLiteral("Settle line: no step");

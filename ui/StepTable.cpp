@@ -73,10 +73,10 @@ TStepTable::~TStepTable() = default;
 
 void TStepTable::SetResults(const QVector<TStepResult> &results, int runningStep)
 {
+    const bool newStep = runningStep != m_model->RunningStep();
     m_model->SetResults(results, runningStep);
-    if (runningStep == m_running)
+    if (!newStep)
         return;
-    m_running = runningStep;
     const int row = m_model->RunningRow();
     if (row < 0)
         return;
@@ -89,7 +89,6 @@ void TStepTable::SetResults(const QVector<TStepResult> &results, int runningStep
 void TStepTable::Clear()
 {
     m_model->Clear();
-    m_running = 0;
 }
 
 int TStepTable::RowCount() const

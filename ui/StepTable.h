@@ -35,5 +35,4 @@ public:
 
 private:
     TStepTableModel *m_model;
-    int m_running = 0;
 };

@@ -20,7 +20,8 @@ public:
     // scroll position); those beyond are added or removed.
     void SetResults(const QVector<TStepResult> &results, int runningStep);
     void Clear();
-    // The row of the step that runs; -1 when none does.
+    // The step that runs (0: none), and its row (-1 when none runs).
+    int RunningStep() const { return m_running; }
     int RunningRow() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
