@@ -37,11 +37,6 @@ QVector<QStringView> wordsOf(QStringView line)
     return words;
 }
 
-bool setPointInRange(qint64 v)
-{
-    return v >= kMinSetPoint && v <= kMaxSetPoint;
-}
-
 // hold and ramp last more than 0 s; settle may be 0. The negation also refuses NaN.
 bool secondsInRange(double v, bool zeroAllowed)
 {
@@ -72,7 +67,7 @@ QString readSetPoint(QStringView word, int *out)
     const std::optional<qint64> v = ReadWholeNumber(word);
     if (!v)
         return QStringLiteral("set-point %1 is not a whole number").arg(quoted(word));
-    if (!setPointInRange(*v))
+    if (!IsSetPoint(*v))
         return setPointRangeError(quoted(word));
     *out = static_cast<int>(*v);
     return {};
@@ -200,7 +195,7 @@ QString CheckProgram(const TBenchProgram &program)
         const QString where = QStringLiteral("step %1: ").arg(i + 1);
         if (step.Kind != TStepKind::Hold && step.Kind != TStepKind::Ramp)
             return where + QStringLiteral("unknown command");
-        if (!setPointInRange(step.SetPoint))
+        if (!IsSetPoint(step.SetPoint))
             return where + setPointRangeError(QString::number(step.SetPoint));
         if (!secondsInRange(step.Seconds, false))
             return where + secondsRangeError(PlainDecimalText(step.Seconds), false);

@@ -8,11 +8,11 @@
 // point, more than 0 and at most a day for hold and ramp, 0 to a day for settle.
 #pragma once
 
+#include "acquisition/SetPoint.h"
+
 #include <QString>
 #include <QVector>
 
-constexpr int kMinSetPoint = 1;
-constexpr int kMaxSetPoint = 99;
 constexpr double kMaxStepSeconds = 24 * 60 * 60;
 constexpr double kDefaultSettleSeconds = 2.0;   // before any settle line
 constexpr qint64 kMaxProgramFileSize = 1024 * 1024;   // larger is no program (a recording, say)

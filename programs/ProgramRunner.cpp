@@ -17,11 +17,6 @@ qint64 microsecondsOf(double seconds)
     return std::llround(seconds * kUsPerSecond);
 }
 
-bool isSetPoint(int v)
-{
-    return v >= kMinSetPoint && v <= kMaxSetPoint;
-}
-
 } // namespace
 
 QVector<TRunnerEvent> TProgramRunner::Start(const TBenchProgram &program, qint64 now, int currentSetPoint)
@@ -38,7 +33,7 @@ QVector<TRunnerEvent> TProgramRunner::Start(const TBenchProgram &program, qint64
     m_index = 0;
     m_stepBegun = false;
     m_stepStartUs = 0;
-    m_current = isSetPoint(currentSetPoint) ? currentSetPoint : 0;
+    m_current = IsSetPoint(currentSetPoint) ? currentSetPoint : kNoSetPoint;
     return Advance(now);
 }
 
@@ -72,7 +67,7 @@ void TProgramRunner::beginStep(QVector<TRunnerEvent> &events)
         events.append({TRunnerEventKind::SetPoint, at, 0, m_current, {}});
         return;
     }
-    if (m_current == 0) {
+    if (m_current == kNoSetPoint) {
         m_current = kMinSetPoint;
         events.append({TRunnerEventKind::SetPoint, at, 0, m_current, {}});
     }

@@ -6,7 +6,7 @@
 TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint)
     : m_program(program)
 {
-    int before = startSetPoint >= kMinSetPoint && startSetPoint <= kMaxSetPoint ? startSetPoint : 0;
+    int before = IsSetPoint(startSetPoint) ? startSetPoint : kNoSetPoint;
     for (const TBenchStep &step : m_program.Steps) {
         m_changes.append(step.SetPoint != before);
         before = step.SetPoint;   // a ramp ends at its set-point

@@ -38,7 +38,7 @@ void TRowFormatter::Append(QByteArray &out, const TRecordRow &row)
             p = WriteNumber(p, row.Values.Value[ch]);
     }
     *p++ = ',';
-    if (row.Setpoint >= kMinSetpoint && row.Setpoint <= kMaxSetpoint) {
+    if (IsSetPoint(row.Setpoint)) {
         if (row.Setpoint >= 10)
             *p++ = char('0' + row.Setpoint / 10);
         *p++ = char('0' + row.Setpoint % 10);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acquisition/Channel.h"
+#include "acquisition/SetPoint.h"
 #include "acquisition/Decoder.h"
 #include "recording/CsvText.h"
 
@@ -33,11 +34,6 @@ enum class TRecordEvent {
 // "device-lost", "device-back", "simulation-on", "simulation-off", "step", "limit".
 const char *EventName(TRecordEvent event);
 
-constexpr int32_t kNoSetpoint = 0;   // no set-point byte sent yet
-constexpr int32_t kMinSetpoint = 1;
-constexpr int32_t kMaxSetpoint = 99;
-
-
 // Where recordings go, in the program's folder, unless the user names a file.
 constexpr const char *kRecordingsFolder = "recordings";
 
@@ -47,7 +43,7 @@ struct TRecordRow
     int32_t UtcOffsetSeconds = 0;    // local zone's offset at EpochMs, east of UTC positive
     int64_t ElapsedMs = 0;           // since the recording started, from a monotonic clock
     TLineReadings Values;
-    int32_t Setpoint = kNoSetpoint;  // last byte sent, 1..99; anything else writes an empty cell
+    int32_t Setpoint = kNoSetPoint;  // last byte sent, 1..99; anything else writes an empty cell
     TRecordEvent Event = TRecordEvent::None;
     std::string_view Line;           // the raw line, or the event's detail; any bytes
 };

@@ -32,13 +32,13 @@ public:
 
     // Creates folder and its parents if missing, then a new file in it named for the local
     // start time, never replacing one (see RecordingFileName); writes the header and the start
-    // row carrying the configuration and setpoint (kNoSetpoint before the first byte sent).
+    // row carrying the configuration and setpoint (kNoSetPoint before the first byte sent).
     // False when there is no recording, with ErrorText() saying why and naming the file or
     // folder; nothing is left behind then. False too while a recording is open.
-    bool Open(const QString &folder, const TConfigData &config, int32_t setpoint = kNoSetpoint);
+    bool Open(const QString &folder, const TConfigData &config, int32_t setpoint = kNoSetPoint);
     // The same into the file the user named, creating its folder if missing; an existing file is
     // never replaced: that is an error.
-    bool OpenFile(const QString &file, const TConfigData &config, int32_t setpoint = kNoSetpoint);
+    bool OpenFile(const QString &file, const TConfigData &config, int32_t setpoint = kNoSetPoint);
 
     // Rows, stamped with the clocks now. Ignored unless IsRecording(). They never wait for the
     // disk and make no system call: the text goes to memory that the writer thread takes.
@@ -93,7 +93,7 @@ private:
     QString m_path;
     QString m_error;
     int64_t m_rowCount = 0;
-    int32_t m_setpoint = kNoSetpoint;
+    int32_t m_setpoint = kNoSetPoint;
     int64_t m_startMonotonicMs = 0;
     int64_t m_offsetSecond = INT64_MIN;   // wall-clock second m_offset was asked for
     int32_t m_offset = 0;

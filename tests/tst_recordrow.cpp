@@ -132,14 +132,14 @@ void TestRecordRow::rows_data()
                                  << QByteArray("2026-12-11T18:02:03.123+00:00,0.000,,,,,1,,x\n");
     QTest::newRow("set-point 99") << at << 0 << qint64(0) << none << 0 << 99 << line << QByteArray("x")
                                   << QByteArray("2026-12-11T18:02:03.123+00:00,0.000,,,,,99,,x\n");
-    QTest::newRow("before the first set-point") << at << 0 << qint64(0) << none << 0 << kNoSetpoint << line << QByteArray("x")
+    QTest::newRow("before the first set-point") << at << 0 << qint64(0) << none << 0 << kNoSetPoint << line << QByteArray("x")
                                                 << QByteArray("2026-12-11T18:02:03.123+00:00,0.000,,,,,,,x\n");
     QTest::newRow("byte never sent: 100") << at << 0 << qint64(0) << none << 0 << 100 << line << QByteArray("x")
                                           << QByteArray("2026-12-11T18:02:03.123+00:00,0.000,,,,,,,x\n");
 
     // events
     const QByteArray config = "COM1 19200 8N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec";
-    QTest::newRow("start row") << at << 3600 << qint64(0) << none << 0 << kNoSetpoint << int(TRecordEvent::Start) << config
+    QTest::newRow("start row") << at << 3600 << qint64(0) << none << 0 << kNoSetPoint << int(TRecordEvent::Start) << config
                                << "2026-12-11T19:02:03.123+01:00,0.000,,,,,,start," + config + "\n";
     QTest::newRow("config row") << at << 3600 << qint64(2500) << none << 0 << 7 << int(TRecordEvent::Config) << config
                                 << "2026-12-11T19:02:03.123+01:00,2.500,,,,,7,config," + config + "\n";

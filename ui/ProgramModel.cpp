@@ -19,7 +19,7 @@ std::optional<int> setPointOf(const QVariant &value)
 {
     bool ok = false;
     const int v = value.toInt(&ok);
-    if (!ok || v < kMinSetPoint || v > kMaxSetPoint)
+    if (!ok || !IsSetPoint(v))
         return std::nullopt;
     return v;
 }

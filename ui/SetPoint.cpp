@@ -1,20 +1,15 @@
 // The set-point slider: its truncated position goes to the device as one raw byte.
+#include "acquisition/SetPoint.h"
 #include "platform/ComPort.h"
 #include "platform/iSlider.h"
 #include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
 #include "ui/FormMain.h"
 
-namespace {
-// The two ends of the slider are never sent.
-constexpr int kLowestSetPoint = 1;
-constexpr int kHighestSetPoint = 99;
-} // namespace
-
 void TFormMain::S1PositionChange()
 {
     const int p = static_cast<int>(S1->Position());   // toward zero: 37.9 sends 37
-    if (p < kLowestSetPoint || p > kHighestSetPoint)
+    if (!IsSetPoint(p))
         return;
     if (!CP1->Connected())
         return;
