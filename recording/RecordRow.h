@@ -6,14 +6,12 @@
 #include "acquisition/SetPoint.h"
 #include "acquisition/Decoder.h"
 #include "recording/CsvText.h"
+#include "recording/RecordingHeader.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <string_view>
-
-// The first line of every recording, a contract that users' scripts read.
-constexpr char kRecordingHeader[] = "time,elapsed_s,V,A,RPM,C,setpoint,event,line\n";
 
 // What a row records. None is a decoded line; the others are events.
 enum class TRecordEvent {

@@ -2,6 +2,8 @@
 // that the bench device can play them back.
 #pragma once
 
+#include "recording/RecordingHeader.h"
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,8 @@ struct ReplayLine
     std::string bytes;      // as on the wire, without the carriage return that ended it
 };
 
-// The header a recording starts with, exactly.
-inline constexpr char kReplayHeader[] = "time,elapsed_s,V,A,RPM,C,setpoint,event,line";
+// The header a recording starts with, exactly, without its line end.
+inline const std::string kReplayHeader(kRecordingHeader, sizeof kRecordingHeader - 2);
 
 // Undoes the recording's escaping of a line: "\xHH" (two hex digits, either case) is the byte HH;
 // any other byte stands for itself. false when a backslash does not start such an escape.
