@@ -53,6 +53,30 @@ constexpr Fault kFaults[] = {
     {"--garbage", &BenchOptions::garbage, 0.05},
 };
 
+struct SecondsOption
+{
+    const char *name;
+    double BenchOptions::*seconds;
+};
+
+// Options that take seconds above 0.
+constexpr SecondsOption kSecondsOptions[] = {
+    {"--duration", &BenchOptions::duration},
+    {"--hangup-after", &BenchOptions::hangupAfter},
+    {"--heat-lag", &BenchOptions::heatLag},
+    {"--drop-every", &BenchOptions::dropEvery},
+    {"--away", &BenchOptions::away},
+};
+
+const SecondsOption *secondsOption(const std::string &name)
+{
+    for (const SecondsOption &option : kSecondsOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
 // Options that shape the generated stream; a replay sends the recording's own lines at their own
 // times, so none of them means anything with it.
 constexpr const char *kGeneratedOnly[] = {"--framing", "--baud", "--fast", "--rate", "--count", "--seed",
@@ -142,10 +166,10 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
             continue;
         }
 
-        static const char *const kValued[] = {"--framing", "--baud", "--rate", "--duration", "--count", "--link",
-                                              "--seed", "--linger", "--wait", "--overlong", "--hangup-after",
-                                              "--heat-lag", "--replay", "--speed", "--drop-every", "--away"};
-        bool valued = false;
+        static const char *const kValued[] = {"--framing", "--baud", "--rate", "--count", "--link", "--seed",
+                                              "--linger", "--wait", "--overlong", "--replay", "--speed"};
+        const SecondsOption *seconds = secondsOption(name);
+        bool valued = seconds != nullptr;
         for (const char *known : kValued)
             valued = valued || name == known;
         if (!valued) {
@@ -162,7 +186,10 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
 
         bool ok = true;
         const char *wanted = "";
-        if (name == "--framing") {
+        if (seconds) {
+            ok = readSeconds(value, options.*(seconds->seconds));
+            wanted = "seconds above 0";
+        } else if (name == "--framing") {
             ok = value == "multi" || value == "single";
             options.framing = value == "single" ? Framing::Single : Framing::Multi;
             wanted = "multi or single";
@@ -172,9 +199,6 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
         } else if (name == "--rate") {
             ok = readNumber(value, options.rate) && options.rate > 0;
             wanted = "lines per second above 0";
-        } else if (name == "--duration") {
-            ok = readSeconds(value, options.duration);
-            wanted = "seconds above 0";
         } else if (name == "--count") {
             ok = readNumber(value, options.count) && options.count > 0;
             wanted = "a whole number of lines of 1 or more";
@@ -191,12 +215,6 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
         } else if (name == "--linger") {
             ok = readNumber(value, options.linger) && options.linger >= 0;
             wanted = "seconds, 0 or more";
-        } else if (name == "--hangup-after") {
-            ok = readSeconds(value, options.hangupAfter);
-            wanted = "seconds above 0";
-        } else if (name == "--heat-lag") {
-            ok = readSeconds(value, options.heatLag);
-            wanted = "seconds above 0";
         } else if (name == "--replay") {
             ok = !value.empty();
             options.replay = value;
@@ -204,12 +222,6 @@ ParseResult parseOptions(int argc, char **argv, BenchOptions &options, std::stri
         } else if (name == "--speed") {
             ok = readNumber(value, options.speed) && options.speed > 0;
             wanted = "a factor above 0";
-        } else if (name == "--drop-every") {
-            ok = readSeconds(value, options.dropEvery);
-            wanted = "seconds above 0";
-        } else if (name == "--away") {
-            ok = readSeconds(value, options.away);
-            wanted = "seconds above 0";
         } else if (name == "--overlong") {
             // N or N,P
             const auto comma = value.find(',');
