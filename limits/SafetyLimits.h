@@ -17,6 +17,8 @@
 
 constexpr const char *kLimitsFileName = "limits.ini";   // in the program's folder
 constexpr int kDefaultHoldMs = 500;
+// While a program runs, a limited channel silent this long ends it: its limit cannot act.
+constexpr int kDefaultStaleMs = 2000;
 constexpr int kMaxHoldMs = 24 * 60 * 60 * 1000;
 constexpr qint64 kMaxLimitsFileSize = 64 * 1024;   // larger is no limits file
 
@@ -25,9 +27,13 @@ struct TChannelLimit
     std::optional<double> Min;
     std::optional<double> Max;
     int HoldMs = kDefaultHoldMs;   // how long a reading must stay beyond a limit to trip
+    int StaleMs = kDefaultStaleMs; // how long the channel may be silent while a program runs
 
     bool IsSet() const { return Min || Max; }
-    bool operator==(const TChannelLimit &o) const { return Min == o.Min && Max == o.Max && HoldMs == o.HoldMs; }
+    bool operator==(const TChannelLimit &o) const
+    {
+        return Min == o.Min && Max == o.Max && HoldMs == o.HoldMs && StaleMs == o.StaleMs;
+    }
     bool operator!=(const TChannelLimit &o) const { return !(*this == o); }
 };
 

@@ -34,11 +34,17 @@ struct TBenchStep
     bool operator!=(const TBenchStep &o) const { return !(*this == o); }
 };
 
+// A program's last byte, sent when it ends or is stopped (not after a trip, which sent the
+// minimum already, nor when the hand or a lost device ended it): the engine is left at rest
+// unless the program asks otherwise.
+constexpr int kKeepSetPoint = kNoSetPoint;   // "final keep": the last set-point stays
+
 struct TBenchProgram
 {
     QVector<TBenchStep> Steps;   // numbered 1, 2, ... over this vector
+    int FinalSetPoint = kMinSetPoint;   // 1..99 from a "final" line, or kKeepSetPoint
 
-    bool operator==(const TBenchProgram &o) const { return Steps == o.Steps; }
+    bool operator==(const TBenchProgram &o) const { return Steps == o.Steps && FinalSetPoint == o.FinalSetPoint; }
     bool operator!=(const TBenchProgram &o) const { return !(*this == o); }
 };
 
