@@ -15,3 +15,10 @@ std::optional<QByteArray> ReadSmallFile(const QString &fileName, qint64 maxBytes
 // rename, so that a failed write leaves the old file whole and no temporary file behind.
 // False when it failed, and *why says why.
 bool ReplaceFile(const QString &fileName, const QByteArray &bytes, QString *why);
+
+enum class TNewFile { Created, Exists, Failed };
+
+// Creates the file with bytes, never over one that exists (Exists then, and nothing written).
+// Written whole to a temporary file in its folder and synced first, then linked into place, so
+// that the file appears whole or not at all. Failed, with *why, when it could not be written.
+TNewFile CreateNewFile(const QString &fileName, const QByteArray &bytes, QString *why);

@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString kStepsSuffix = QStringLiteral("-steps.csv");
+const QString kStepsSuffix = QStringLiteral("-steps");
+const QString kCsvSuffix = QStringLiteral(".csv");
 
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
 QString csvField(const QString &text)
@@ -38,7 +39,7 @@ QStringList header()
             columns << QLatin1String(name) + QLatin1String(figure);
     }
     columns << QStringLiteral("P_mean") << QStringLiteral("rise_s") << QStringLiteral("settling_s")
-            << QStringLiteral("overshoot_pct");
+            << QStringLiteral("overshoot_pct") << QStringLiteral("ended");
     return columns;
 }
 
@@ -56,6 +57,7 @@ QStringList row(const TStepResult &step, const TStartText &startText)
     cells << (hold ? numberCell(step.Response.RiseSeconds) : QString())
           << (hold ? numberCell(step.Response.SettlingSeconds) : QString())
           << (hold ? numberCell(step.Response.OvershootPercent) : QString());
+    cells << (step.Ended ? OutcomeWord(*step.Ended) : QString());
     return cells;
 }
 
@@ -69,12 +71,13 @@ QString csvLine(const QStringList &cells)
 
 } // namespace
 
-QString StepsFileName(const QString &recordingFile)
+QString StepsFileName(const QString &recordingFile, int run)
 {
     const QFileInfo info(recordingFile);
     const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
     const QString folder = recordingFile.left(recordingFile.size() - info.fileName().size());
-    return folder + base + kStepsSuffix;
+    const QString number = run > 1 ? QLatin1Char('-') + QString::number(run) : QString();
+    return folder + base + kStepsSuffix + number + kCsvSuffix;
 }
 
 QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText)
@@ -85,12 +88,26 @@ QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startTe
     return text.toUtf8();
 }
 
-bool WriteStepsFile(const QString &fileName, const QVector<TStepResult> &steps, const TStartText &startText,
-                    QString *why)
+bool WriteStepsFile(const QString &recordingFile, const QVector<TStepResult> &steps, const TStartText &startText,
+                    QString *path, QString *why)
 {
-    QString reason;
-    if (ReplaceFile(fileName, StepsCsv(steps, startText), &reason))
-        return true;
-    *why = QStringLiteral("Cannot write %1: %2").arg(fileName, reason);
+    const QByteArray csv = StepsCsv(steps, startText);
+    for (int run = 1; run <= kMaxStepsFiles; ++run) {
+        const QString fileName = StepsFileName(recordingFile, run);
+        QString reason;
+        switch (CreateNewFile(fileName, csv, &reason)) {
+        case TNewFile::Created:
+            *path = fileName;
+            return true;
+        case TNewFile::Exists:
+            continue;
+        case TNewFile::Failed:
+            *why = QStringLiteral("Cannot write %1: %2").arg(fileName, reason);
+            return false;
+        }
+    }
+    *why = QStringLiteral("Cannot write %1: %2 steps files are there already")
+               .arg(StepsFileName(recordingFile, kMaxStepsFiles + 1))
+               .arg(kMaxStepsFiles);
     return false;
 }

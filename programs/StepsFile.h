@@ -13,15 +13,20 @@
 // Formats a step's start (ms, the time base the summaries were fed) as recordings show times.
 using TStartText = std::function<QString(qint64 ms)>;
 
-// "<folder>/<name>-steps.csv" for the recording "<folder>/<name>.<suffix>" (or without suffix).
-QString StepsFileName(const QString &recordingFile);
+// Each run of a program in one recording gets a steps file of its own, never written over another.
+constexpr int kMaxStepsFiles = 999;
+
+// "<folder>/<name>-steps.csv" for the recording "<folder>/<name>.<suffix>" (or without suffix);
+// for the second and later runs "<folder>/<name>-steps-<run>.csv".
+QString StepsFileName(const QString &recordingFile, int run = 1);
 
 // The file's content: a header row and one row per result, UTF-8, '\n' line ends, fields
 // quoted where RFC 4180 needs it. Numbers are the shortest text that reads back to the same
 // double, with a '.'; a missing figure, and every summary figure of a ramp, is an empty cell.
 QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText);
 
-// Writes StepsCsv to the file through a temporary file: a failed write leaves no half file.
-// False and *why ("Cannot write /x/run-steps.csv: No space left on device") when it failed.
-bool WriteStepsFile(const QString &fileName, const QVector<TStepResult> &steps, const TStartText &startText,
-                    QString *why);
+// Writes StepsCsv beside the recording, as the first of its steps files that does not exist yet
+// (never over a file), whole or not at all; *path is the file written. False and *why ("Cannot
+// write /x/run-steps.csv: No space left on device") when it failed.
+bool WriteStepsFile(const QString &recordingFile, const QVector<TStepResult> &steps, const TStartText &startText,
+                    QString *path, QString *why);

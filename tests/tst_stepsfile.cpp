@@ -1,6 +1,7 @@
 // The steps file beside a recording: its name, header and rows (ramps with empty summary
-// cells, missing figures empty, numbers that read back the same, quoting), and writes that
-// fail without leaving half a file.
+// cells, missing figures empty, numbers that read back the same, quoting, how each step
+// ended), a file of its own for each run that never replaces one, and writes that fail without
+// leaving half a file.
 #include "programs/StepsFile.h"
 #include "Fixtures.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 const QByteArray kHeader = "step,command,setpoint,start,duration_s,count,V_mean,V_min,V_max,A_mean,A_min,A_max,"
-                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct\n";
+                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended\n";
 
 TStepResult holdResult()
 {
@@ -34,6 +35,7 @@ TStepResult holdResult()
     r.Response.RiseSeconds = 1e-5;
     r.Response.SettlingSeconds = 0;
     r.Response.OvershootPercent = 16.5;
+    r.Ended = TProgramOutcome::Done;
     return r;
 }
 
@@ -48,6 +50,7 @@ TStepResult rampResult()
     r.Summarised = false;
     r.Count = 7;   // a ramp's figures are never written, whatever they hold
     r.Mean[chV] = 1;
+    r.Ended = TProgramOutcome::Done;
     return r;
 }
 
@@ -61,6 +64,7 @@ TStepResult emptyHoldResult()
     r.End = 38700;
     r.Finished = true;
     r.Summarised = true;
+    r.Ended = TProgramOutcome::Limit;
     return r;
 }
 
@@ -81,6 +85,8 @@ private slots:
     void rows();
     void quoting_data();
     void quoting();
+    void endedColumn_data();
+    void endedColumn();
     void writesFile();
     void failedWrite_data();
     void failedWrite();
@@ -89,27 +95,31 @@ private slots:
 void TestStepsFile::fileName_data()
 {
     QTest::addColumn<QString>("recording");
+    QTest::addColumn<int>("run");
     QTest::addColumn<QString>("steps");
-    QTest::newRow("suffix") << "/data/run.csv" << "/data/run-steps.csv";
-    QTest::newRow("no suffix") << "run" << "run-steps.csv";
-    QTest::newRow("point in the folder") << "/data/bench.2/rec" << "/data/bench.2/rec-steps.csv";
-    QTest::newRow("two points") << "rel/a.b.csv" << "rel/a.b-steps.csv";
+    QTest::newRow("suffix") << "/data/run.csv" << 1 << "/data/run-steps.csv";
+    QTest::newRow("no suffix") << "run" << 1 << "run-steps.csv";
+    QTest::newRow("point in the folder") << "/data/bench.2/rec" << 1 << "/data/bench.2/rec-steps.csv";
+    QTest::newRow("two points") << "rel/a.b.csv" << 1 << "rel/a.b-steps.csv";
+    QTest::newRow("second run") << "/data/run.csv" << 2 << "/data/run-steps-2.csv";
+    QTest::newRow("twelfth run, no suffix") << "run" << 12 << "run-steps-12.csv";
 }
 
 void TestStepsFile::fileName()
 {
     QFETCH(QString, recording);
+    QFETCH(int, run);
     QFETCH(QString, steps);
-    QCOMPARE(StepsFileName(recording), steps);
+    QCOMPARE(StepsFileName(recording, run), steps);
 }
 
 void TestStepsFile::rows()
 {
     const QByteArray csv = StepsCsv({holdResult(), rampResult(), emptyHoldResult()}, clockText);
     const QByteArray expected = kHeader
-        + "1,hold 20 30,20,t+5000,30,2,12.5,11.5,13.5,0.30000000000000004,-0.7,1.3,1500,1499,1501,-3,-4,-2,3.75,1e-05,0,16.5\n"
-          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,\n"
-          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,\n";
+        + "1,hold 20 30,20,t+5000,30,2,12.5,11.5,13.5,0.30000000000000004,-0.7,1.3,1500,1499,1501,-3,-4,-2,3.75,1e-05,0,16.5,done\n"
+          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,,done\n"
+          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,,limit\n";
     QCOMPARE(csv, expected);
     QCOMPARE(StepsCsv({}, clockText), kHeader);
 }
@@ -131,70 +141,86 @@ void TestStepsFile::quoting()
     QFETCH(QString, start);
     QFETCH(QByteArray, cell);
     const QByteArray csv = StepsCsv({rampResult()}, [&](qint64) { return start; });
-    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,\n");
+    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,,done\n");
 }
 
+// The words of the ended column are a contract: spreadsheets and scripts filter on them.
+void TestStepsFile::endedColumn_data()
+{
+    QTest::addColumn<int>("outcome");   // -1: the step still runs
+    QTest::addColumn<QByteArray>("word");
+    QTest::newRow("ran its time") << int(TProgramOutcome::Done) << QByteArray("done");
+    QTest::newRow("a safety trip") << int(TProgramOutcome::Limit) << QByteArray("limit");
+    QTest::newRow("Stop") << int(TProgramOutcome::Stopped) << QByteArray("stopped");
+    QTest::newRow("the slider") << int(TProgramOutcome::Hand) << QByteArray("hand");
+    QTest::newRow("the device went away") << int(TProgramOutcome::DeviceLost) << QByteArray("device-lost");
+    QTest::newRow("a limit that could not act") << int(TProgramOutcome::Unchecked) << QByteArray("unchecked");
+    QTest::newRow("still running") << -1 << QByteArray();
+}
+
+void TestStepsFile::endedColumn()
+{
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, word);
+    TStepResult step = rampResult();
+    step.Ended = outcome < 0 ? std::nullopt : std::optional<TProgramOutcome>(TProgramOutcome(outcome));
+    QCOMPARE(StepsCsv({step}, clockText), kHeader + "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,," + word + "\n");
+}
+
+// Every run gets a file of its own: the first run's rows stay, whatever stands in the way.
 void TestStepsFile::writesFile()
 {
     WorkingFolder folder;
     QVERIFY(folder.isValid());
-    QFile old("run-steps.csv");
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("an older, longer file that the new one replaces whole\n");
-    old.close();
-    QString why;
-    QVERIFY(WriteStepsFile("run-steps.csv", {rampResult()}, clockText, &why));
-    QCOMPARE(why, QString());
-    QCOMPARE(ReadTestFile("run-steps.csv"), StepsCsv({rampResult()}, clockText));
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"run-steps.csv"});
+    const QVector<TStepResult> runs[] = {{holdResult(), rampResult()}, {rampResult()}, {emptyHoldResult()}};
+    QVERIFY(QDir().mkdir("run-steps-2.csv"));   // a folder by the second name is passed over
+    QStringList written;
+    for (const QVector<TStepResult> &run : runs) {
+        QString path, why;
+        QVERIFY2(WriteStepsFile("run.csv", run, clockText, &path, &why), qPrintable(why));
+        QCOMPARE(why, QString());
+        written << path;
+    }
+    QCOMPARE(written, (QStringList{"run-steps.csv", "run-steps-3.csv", "run-steps-4.csv"}));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadTestFile(written[i]), StepsCsv(runs[i], clockText));
+    written.sort();
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), written);
 }
 
 void TestStepsFile::failedWrite_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("recording");
     QTest::addColumn<QString>("reason");   // a part of the reason given
-    QTest::newRow("no such folder") << "none" << "gone/run-steps.csv" << "No such file or directory";
-    QTest::newRow("a folder by that name") << "folder" << "run-steps.csv" << "";
-    QTest::newRow("file size limit") << "small" << "run-steps.csv" << "File too large";
+    QTest::newRow("no such folder") << "none" << "gone/run.csv" << "No such file or directory";
+    QTest::newRow("file size limit") << "small" << "run.csv" << "File too large";
 }
 
 void TestStepsFile::failedWrite()
 {
     QFETCH(QString, fault);
-    QFETCH(QString, name);
+    QFETCH(QString, recording);
     QFETCH(QString, reason);
     WorkingFolder folder;
     QVERIFY(folder.isValid());
-    const QByteArray before = "the steps of the last run\n";
-    if (fault == "folder") {
-        QVERIFY(QDir().mkdir(name));
-    } else if (fault == "small") {
-        QFile old(name);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(before);
-    }
-    const QStringList entries = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-
-    QString why;
+    const QString name = StepsFileName(recording);
+    QString why, path;
     bool written;
     if (fault == "small") {
         // the file system takes 64 bytes of the file and no more, as a full disk would
-        {
-            FileSizeLimit limit(64);
-            QVERIFY(limit.isSet());
-            written = WriteStepsFile(name, {holdResult(), rampResult()}, clockText, &why);
-        }
-        QCOMPARE(ReadTestFile(name), before);
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
+        written = WriteStepsFile(recording, {holdResult(), rampResult()}, clockText, &path, &why);
     } else {
-        written = WriteStepsFile(name, {holdResult()}, clockText, &why);
+        written = WriteStepsFile(recording, {holdResult()}, clockText, &path, &why);
     }
     QVERIFY(!written);
     QVERIFY2(why.startsWith("Cannot write " + name + ": "), qPrintable(why));
     QVERIFY2(why.size() > QString("Cannot write " + name + ": ").size(), "no reason given");
     QVERIFY2(why.contains(reason), qPrintable(why));
-    // nothing new is left behind: no half file, no temporary file
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    // nothing is left behind: no half file, no temporary file
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStepsFile)
