@@ -8,7 +8,9 @@ TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint
 {
     int before = IsSetPoint(startSetPoint) ? startSetPoint : kNoSetPoint;
     for (const TBenchStep &step : m_program.Steps) {
-        m_changes.append(step.SetPoint != before);
+        // a set-point none was sent before may be the one the engine runs at already: its
+        // "response" would be noise
+        m_changes.append(before != kNoSetPoint && step.SetPoint != before);
         before = step.SetPoint;   // a ramp ends at its set-point
     }
 }
@@ -33,12 +35,12 @@ void TProgramSummary::AddLine(qint64 time, const TLineReadings &line)
         m_lastRpm = line.Value[chR];
 }
 
-void TProgramSummary::Finish(qint64 time)
+void TProgramSummary::Finish(qint64 time, TProgramOutcome outcome)
 {
     m_ended = true;
     if (!m_running)
         return;
-    m_running->Finish(time);
+    m_running->Finish(time, outcome);
     m_finished.append(m_running->Result());
     m_running.reset();
 }

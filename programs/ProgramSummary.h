@@ -13,15 +13,18 @@
 class TProgramSummary
 {
 public:
-    // startSetPoint: as given to the runner's Start (0 when none had been sent).
+    // startSetPoint: as given to the runner's Start (0 when none had been sent). The rpm
+    // response is worked out for a hold whose set-point differs from the one before it; the
+    // first step's, when none had been sent, is not known to differ.
     TProgramSummary(const TBenchProgram &program, int startSetPoint);
 
     // Step number from 1; time: when its start was returned (its set-point went out). Ends the
     // step before. Starts out of order are ignored.
     void StartStep(int step, qint64 time);
     void AddLine(qint64 time, const TLineReadings &line);
-    // The program ended or was stopped: ends the running step; later starts are ignored.
-    void Finish(qint64 time);
+    // The program ended or was stopped: ends the running step as outcome says (the steps before
+    // it ran their time); later starts are ignored.
+    void Finish(qint64 time, TProgramOutcome outcome);
 
     // One result per step started so far, in order; the running step's as it stands.
     QVector<TStepResult> Results() const;

@@ -78,11 +78,12 @@ TRpmResponse TStepSummary::response() const
     return RpmResponse(m_rpm, m_result.Start, m_rpmBefore, *m_result.Mean[chR]);
 }
 
-void TStepSummary::Finish(qint64 time)
+void TStepSummary::Finish(qint64 time, TProgramOutcome outcome)
 {
     if (m_result.Finished)
         return;
     m_result.End = std::max(m_result.End, time);
+    m_result.Ended = outcome;
     m_result.Response = response();
     m_result.Finished = true;
     m_rpm = QVector<TRpmPoint>();

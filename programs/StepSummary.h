@@ -6,6 +6,7 @@
 #include "acquisition/Channel.h"
 #include "acquisition/Decoder.h"
 #include "programs/BenchProgram.h"
+#include "programs/ProgramOutcome.h"
 #include "programs/RpmResponse.h"
 
 #include <QVector>
@@ -29,6 +30,7 @@ struct TStepResult
     std::optional<double> Max[kChannelCount];
     std::optional<double> PowerMean;   // W, from V x A
     TRpmResponse Response;       // only for a hold that changed the set-point
+    std::optional<TProgramOutcome> Ended;   // how the step ended; none while it runs
 
     double DurationSeconds() const { return double(End - Start) / 1000.0; }
 };
@@ -46,8 +48,8 @@ public:
 
     // Lines come in time order, none before the start.
     void AddLine(qint64 time, const TLineReadings &line);
-    // Ends the step; the rpm readings it kept for the response are given up.
-    void Finish(qint64 time);
+    // Ends the step, as outcome says; the rpm readings it kept for the response are given up.
+    void Finish(qint64 time, TProgramOutcome outcome = TProgramOutcome::Done);
 
     // The figures so far. While a hold runs, its response is worked out from its readings at
     // every call (linear in their number); once finished it is kept.

@@ -83,7 +83,59 @@ private slots:
     void stepsOfARun();
     void startsOutOfOrderIgnored();
     void lineValuesOfDecodedLine();
+    void responseOnlyForAChange_data();
+    void responseOnlyForAChange();
+    void howEachStepEnded();
 };
+
+// The rpm response is for a hold that changed the set-point: a hold at the one in force, or a
+// first step after no byte at all (the engine may run there already), has none.
+void TestStepSummary::responseOnlyForAChange_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("startSetPoint");
+    QTest::addColumn<bool>("response");   // of the last step
+    QTest::newRow("first step, nothing sent before") << "hold 20 10" << 0 << false;
+    QTest::newRow("first step at the set-point in force") << "hold 20 10" << 20 << false;
+    QTest::newRow("first step from another set-point") << "hold 20 10" << 30 << true;
+    QTest::newRow("a hold after a ramp to its set-point") << "ramp 40 1\nhold 40 10" << 20 << false;
+    QTest::newRow("a hold repeating the one before") << "hold 30 1\nhold 30 10" << 20 << false;
+    QTest::newRow("a second hold after nothing sent") << "hold 30 1\nhold 40 10" << 0 << true;
+}
+
+void TestStepSummary::responseOnlyForAChange()
+{
+    QFETCH(QString, program);
+    QFETCH(int, startSetPoint);
+    QFETCH(bool, response);
+    const TBenchProgram p = parsed(QStringLiteral("settle 0\n") + program);
+    TProgramSummary summary(p, startSetPoint);
+    feed(summary, "-50 RPM=600");
+    qint64 t = 0;
+    for (int step = 1; step <= p.Steps.size(); ++step) {
+        summary.StartStep(step, t);
+        // noise about 600 rpm, wider than the settling band
+        for (int i = 0; i < 10; ++i, t += 100)
+            feed(summary, QStringLiteral("%1 RPM=%2").arg(t).arg(i % 2 ? 570 : 630));
+    }
+    summary.Finish(t, TProgramOutcome::Done);
+    const TStepResult last = summary.Results().constLast();
+    QCOMPARE(bool(last.Response.SettlingSeconds), response);
+}
+
+// The steps that ran their time are done; the one running at the end ended as the program did.
+void TestStepSummary::howEachStepEnded()
+{
+    TProgramSummary summary(parsed("hold 30 1\nhold 40 1\nhold 50 1"), 0);
+    summary.StartStep(1, 0);
+    summary.StartStep(2, 1000);
+    QVERIFY(!summary.Results()[1].Ended);   // still running
+    summary.Finish(1500, TProgramOutcome::Limit);
+    const QVector<TStepResult> results = summary.Results();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].Ended, std::optional<TProgramOutcome>(TProgramOutcome::Done));
+    QCOMPARE(results[1].Ended, std::optional<TProgramOutcome>(TProgramOutcome::Limit));
+}
 
 void TestStepSummary::holdFigures_data()
 {
@@ -135,7 +187,7 @@ void TestStepSummary::holdFigures()
         summary.StartStep(1, 0);
     QCOMPARE(summary.Results().size(), 1);
     QCOMPARE(figuresText(summary.Results()[0]), figures);   // live
-    summary.Finish(5000);
+    summary.Finish(5000, TProgramOutcome::Done);
     QCOMPARE(figuresText(summary.Results()[0]), figures);   // the same once finished
 }
 
@@ -194,7 +246,7 @@ void TestStepSummary::knownResponses()
         line.Value[chR] = rpmAt(double(t));
         summary.AddLine(t, line);
     }
-    summary.Finish(20000);
+    summary.Finish(20000, TProgramOutcome::Done);
     const TRpmResponse r = summary.Results()[0].Response;
     const QByteArray got = responseText(r).toUtf8();
 
@@ -253,7 +305,7 @@ void TestStepSummary::stepsOfARun()
 
     summary.StartStep(4, 3000);
     feed(summary, "3100 RPM=1400");
-    summary.Finish(3400);   // stopped early
+    summary.Finish(3400, TProgramOutcome::Stopped);   // stopped early
     results = summary.Results();
     QCOMPARE(results.size(), 4);
     QVERIFY(results[3].Finished);
@@ -272,7 +324,7 @@ void TestStepSummary::startsOutOfOrderIgnored()
     summary.StartStep(3, 200);    // skips one
     QCOMPARE(summary.Results().size(), 1);
     QCOMPARE(summary.Results()[0].Start, qint64(0));
-    summary.Finish(300);
+    summary.Finish(300, TProgramOutcome::Done);
     summary.StartStep(2, 400);    // after the end
     QCOMPARE(summary.Results().size(), 1);
     QCOMPARE(summary.Results()[0].End, qint64(300));

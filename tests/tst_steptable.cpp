@@ -41,6 +41,7 @@ TStepResult fullHold()
     r.Response.RiseSeconds = 1.254;
     r.Response.SettlingSeconds = 3.5;
     r.Response.OvershootPercent = 4.25;
+    r.Ended = TProgramOutcome::Done;
     return r;
 }
 
@@ -175,7 +176,7 @@ void TestStepTable::cells_data()
                               "1.39", "1.26", "1.53",       // A
                               "6021", "5419", "6624",       // RPM
                               "45.3", "40.7", "49.8",       // C
-                              "17.2", "1.25", "3.50", "4.3"};
+                              "17.2", "1.25", "3.50", "4.3", "done"};
     QCOMPARE(hold.size(), qsizetype(kStepColumnCount));
     for (int c = 0; c < kStepColumnCount; ++c) {
         const QString name = QStringLiteral("hold: ") + StepColumnTitle(c).replace(u'\n', u' ');
@@ -230,7 +231,7 @@ void TestStepTable::runShownAsTheStepsFileHasIt()
     const TProgramParse parse = ParseProgram(QStringLiteral("settle 0.5\nhold 20 3\nramp 40 2\nhold 40 4\n"),
                                              QStringLiteral("test"));
     QVERIFY(parse.Ok);
-    TProgramSummary summary(parse.Program, 0);
+    TProgramSummary summary(parse.Program, 10);   // set-point 10 sent before: the first hold changes it
     summary.AddLine(-500, line(12.0, 0.5, 1000, 20.0));
     const int starts[] = {0, 3000, 5000};
     for (int step = 1; step <= 3; ++step) {
@@ -254,7 +255,7 @@ void TestStepTable::runShownAsTheStepsFileHasIt()
     QCOMPARE(m_table->Table->model()->index(2, scStep).data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("3, running"));
 
-    summary.Finish(9000);
+    summary.Finish(9000, TProgramOutcome::Done);
     const QVector<TStepResult> results = summary.Results();
     m_table->SetResults(results, 0);
     QCOMPARE(m_table->CellText(2, scStep), QStringLiteral("3"));

@@ -34,6 +34,8 @@ const FixedColumn kFixedColumns[] = {
     {scRise, "Rise\n(s)", "Rpm rise time from 10 % to 90 % of the change of set-point, seconds"},
     {scSettling, "Settling\n(s)", "Seconds until the rpm stays within 2 % of the hold's mean"},
     {scOvershoot, "Overshoot\n(%)", "Largest rpm beyond the hold's mean, in percent of the change"},
+    {scEnded, "Ended", "How the step ended: done (ran its time), limit, stopped, hand (the slider), device-lost or "
+                       "unchecked (a limit could not be checked); empty while it runs"},
 };
 
 const FixedColumn *fixedColumn(int column)
@@ -134,6 +136,8 @@ QString StepCellText(const TStepResult &step, int column, qint64 programStart)
         return ElapsedText(step.Start - programStart);
     case scDuration:
         return RoundedText(step.DurationSeconds(), decimals);
+    case scEnded:
+        return step.Ended ? OutcomeWord(*step.Ended) : QString();
     default:
         break;
     }

@@ -22,6 +22,7 @@ enum TStepColumn : int {
     scRise,
     scSettling,
     scOvershoot,
+    scEnded,
     kStepColumnCount
 };
 
