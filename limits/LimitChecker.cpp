@@ -23,6 +23,24 @@ void TLimitChecker::resetTimers()
         b = TBeyond();
 }
 
+TLimitTrip UncheckedTrip(TChannel channel, qint64 time, const QString &text)
+{
+    TLimitTrip trip;
+    trip.Kind = TLimitTrip::TKind::Unchecked;
+    trip.Channel = channel;
+    trip.Time = time;
+    trip.Text = text;
+    return trip;
+}
+
+std::optional<TLimitTrip> TLimitChecker::TripUnchecked(const TLimitTrip &trip)
+{
+    if (m_trip)
+        return std::nullopt;
+    m_trip = trip;
+    return trip;
+}
+
 void TLimitChecker::Acknowledge()
 {
     m_trip.reset();

@@ -13,6 +13,12 @@ enum class TLimitSide { Below, Above };
 
 struct TLimitTrip
 {
+    // Beyond: a reading stayed beyond a limit. Unchecked: a limit could not be checked (its
+    // channel fell silent while a program ran, or the limits left force): Value, Side and
+    // Limit say nothing then.
+    enum class TKind { Beyond, Unchecked };
+
+    TKind Kind = TKind::Beyond;
     TChannel Channel = chV;
     double Value = 0;          // the reading that tripped
     TLimitSide Side = TLimitSide::Above;
@@ -20,6 +26,9 @@ struct TLimitTrip
     qint64 Time = 0;           // ms, of that reading
     QString Text;              // "C 91.5 above max 90"
 };
+
+// A trip for a limit that could not be checked: text says why.
+TLimitTrip UncheckedTrip(TChannel channel, qint64 time, const QString &text);
 
 // A reading beyond a limit (strictly above max, strictly below min) starts its channel's hold
 // timer; a reading back inside, or beyond the other limit, starts it over. A reading at or
@@ -38,6 +47,9 @@ public:
 
     // One reading of a channel at time (ms); returns the trip when this reading trips.
     std::optional<TLimitTrip> Check(TChannel channel, double value, qint64 time);
+
+    // Trips for a limit that could not be checked (see UncheckedTrip); nothing while tripped.
+    std::optional<TLimitTrip> TripUnchecked(const TLimitTrip &trip);
 
     bool IsTripped() const { return m_trip.has_value(); }
     const std::optional<TLimitTrip> &Trip() const { return m_trip; }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+constexpr const char *kProgramsFolder = "programs";   // in the program's folder
 constexpr double kMaxStepSeconds = 24 * 60 * 60;
 constexpr double kDefaultSettleSeconds = 2.0;   // before any settle line
 constexpr qint64 kMaxProgramFileSize = 1024 * 1024;   // larger is no program (a recording, say)

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
+
+namespace {
+constexpr double kMsPerSecond = 1000.0;
+} // namespace
 
 QString StepEventText(int step, const QString &command, int setPoint)
 {
@@ -31,6 +36,14 @@ void TProgramSession::SetClock(TClock clock)
 void TProgramSession::SetLimits(const TSafetyLimits &limits)
 {
     m_checker.SetLimits(limits);
+    if (m_runner.IsRunning())
+        schedule();
+}
+
+void TProgramSession::LimitsLost(const QString &why)
+{
+    if (m_runner.IsRunning())
+        tripUnchecked(UncheckedTrip(chV, m_clock(), why));
 }
 
 bool TProgramSession::Start(const TBenchProgram &program, int currentSetPoint)
@@ -44,16 +57,19 @@ bool TProgramSession::Start(const TBenchProgram &program, int currentSetPoint)
         m_summary.reset();
         return false;
     }
+    m_finalSetPoint = program.FinalSetPoint;
+    // a channel gets its stale time from the start to be heard
+    std::fill(std::begin(m_heard), std::end(m_heard), now);
     handle(events);
     return true;
 }
 
-void TProgramSession::Stop(const QString &why)
+void TProgramSession::Stop(TProgramOutcome outcome, const QString &why)
 {
     if (!m_runner.IsRunning())
         return;
     m_runner.Stop();
-    finish(why);
+    finish(outcome, why);
 }
 
 void TProgramSession::Line(const TLineReadings &readings)
@@ -62,25 +78,29 @@ void TProgramSession::Line(const TLineReadings &readings)
     if (m_summary)
         m_summary->AddLine(now, readings);
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        if (!readings.Present[ch])
+        if (!readings.Present[ch] || std::isnan(readings.Value[ch]))
             continue;
-        const std::optional<TLimitTrip> trip = m_checker.Check(TChannel(ch), readings.Value[ch], now);
-        if (!trip)
-            continue;
-        // the engine first: the minimum at once; then the trip is told, and the program stopped
-        // so that it sends nothing more
-        emit SendSetPoint(kMinSetPoint);
-        emit LimitTripped(*trip);
-        Stop(QStringLiteral("stopped by a safety limit: %1").arg(trip->Text));
-        return;
+        m_heard[ch] = now;
+        const std::optional<TLimitTrip> t = m_checker.Check(TChannel(ch), readings.Value[ch], now);
+        if (t) {
+            trip(*t, TProgramOutcome::Limit);
+            return;
+        }
     }
+    if (const std::optional<TLimitTrip> stale = staleChannel(now))
+        tripUnchecked(*stale);
 }
 
 void TProgramSession::Tick()
 {
     if (!m_runner.IsRunning())
         return;
-    handle(m_runner.Advance(m_clock()));
+    const qint64 now = m_clock();
+    if (const std::optional<TLimitTrip> stale = staleChannel(now)) {
+        tripUnchecked(*stale);
+        return;
+    }
+    handle(m_runner.Advance(now));
 }
 
 QVector<TStepResult> TProgramSession::Results() const
@@ -91,6 +111,52 @@ QVector<TStepResult> TProgramSession::Results() const
 void TProgramSession::Acknowledge()
 {
     m_checker.Acknowledge();
+}
+
+// The engine first: the minimum at once; then the trip is told, and the program stopped so that
+// it sends nothing more.
+void TProgramSession::trip(const TLimitTrip &trip, TProgramOutcome outcome)
+{
+    emit SendSetPoint(kMinSetPoint);
+    emit LimitTripped(trip);
+    Stop(outcome, QStringLiteral("stopped by a safety limit: %1").arg(trip.Text));
+}
+
+// Held like a reading's trip: the user acknowledges it before the slider or a program sends.
+void TProgramSession::tripUnchecked(const TLimitTrip &unchecked)
+{
+    if (const std::optional<TLimitTrip> t = m_checker.TripUnchecked(unchecked))
+        trip(*t, TProgramOutcome::Unchecked);
+}
+
+std::optional<TLimitTrip> TProgramSession::staleChannel(qint64 now) const
+{
+    if (!m_runner.IsRunning() || m_checker.IsTripped())
+        return std::nullopt;
+    const TSafetyLimits &limits = m_checker.Limits();
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const TChannelLimit &limit = limits.Channels[ch];
+        if (!limit.IsSet() || now - m_heard[ch] < limit.StaleMs)
+            continue;
+        const QString text = QStringLiteral("%1 limit could not be checked: no %1 reading for %2 s")
+                                 .arg(QLatin1String(Channels[ch].Name))
+                                 .arg(double(limit.StaleMs) / kMsPerSecond);
+        return UncheckedTrip(TChannel(ch), now, text);
+    }
+    return std::nullopt;
+}
+
+qint64 TProgramSession::staleDue() const
+{
+    qint64 due = -1;
+    const TSafetyLimits &limits = m_checker.Limits();
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        if (!limits.Channels[ch].IsSet())
+            continue;
+        const qint64 at = m_heard[ch] + limits.Channels[ch].StaleMs;
+        due = due < 0 ? at : std::min(due, at);
+    }
+    return due;
 }
 
 void TProgramSession::handle(const QVector<TRunnerEvent> &events)
@@ -106,7 +172,7 @@ void TProgramSession::handle(const QVector<TRunnerEvent> &events)
             emit SendSetPoint(e.SetPoint);
             break;
         case TRunnerEventKind::End:
-            finish(QStringLiteral("ended"));
+            finish(TProgramOutcome::Done, QStringLiteral("ran to its end"));
             return;
         }
         // a handler may have stopped the program (the device went away, say)
@@ -116,9 +182,13 @@ void TProgramSession::handle(const QVector<TRunnerEvent> &events)
     schedule();
 }
 
+// The next step's byte, or the moment a limited channel would go stale, whichever comes first.
 void TProgramSession::schedule()
 {
-    const qint64 due = m_runner.NextDue();
+    qint64 due = m_runner.NextDue();
+    const qint64 stale = staleDue();
+    if (due >= 0 && stale >= 0)
+        due = std::min(due, stale);
     if (due < 0) {
         m_timer.stop();
         return;
@@ -126,11 +196,14 @@ void TProgramSession::schedule()
     m_timer.start(int(std::clamp<qint64>(due - m_clock(), 0, INT_MAX)));
 }
 
-void TProgramSession::finish(const QString &why)
+void TProgramSession::finish(TProgramOutcome outcome, const QString &why)
 {
     ++m_run;
     m_timer.stop();
+    // the engine is left where the program says before anything else happens
+    if (SendsFinalSetPoint(outcome) && m_finalSetPoint != kKeepSetPoint)
+        emit SendSetPoint(m_finalSetPoint);
     if (m_summary)
-        m_summary->Finish(m_clock());
-    emit Finished(why);
+        m_summary->Finish(m_clock(), outcome);
+    emit Finished(outcome, why);
 }

@@ -2,11 +2,13 @@
 // recorder alike. The runner is driven by a single-shot timer on a clock the owner may replace;
 // every decoded line feeds the step summaries and the safety check; the bytes to send, the step
 // starts, the end and a trip go to the owner as signals. A trip sends the minimum set-point at
-// once and stops a running program. No widgets.
+// once and stops a running program; a program that ends or is stopped sends its final
+// set-point before anything else is told. No widgets.
 #pragma once
 
 #include "acquisition/Decoder.h"
 #include "limits/LimitChecker.h"
+#include "programs/ProgramOutcome.h"
 #include "programs/ProgramRunner.h"
 #include "programs/ProgramSummary.h"
 
@@ -34,20 +36,26 @@ public:
 
     // The limits in force (none by default). Readings are checked whether a program runs or not.
     void SetLimits(const TSafetyLimits &limits);
+    // The limits are no longer in force (why: for the user): a running program can no longer
+    // be guarded, so it ends as a trip does, at the minimum.
+    void LimitsLost(const QString &why);
 
     // Starts program; currentSetPoint is the last byte sent to the device (0: none yet). False
     // when a program runs already, the limits have tripped and are not acknowledged, or the core
     // refuses the program.
     bool Start(const TBenchProgram &program, int currentSetPoint);
-    // Ends the program at once: nothing more is sent by it. why is told through Finished.
-    void Stop(const QString &why);
+    // Ends the program at once; its final set-point goes out when outcome calls for it (see
+    // SendsFinalSetPoint), then nothing more is sent by it. outcome and why are told through
+    // Finished.
+    void Stop(TProgramOutcome outcome, const QString &why);
     bool IsRunning() const { return m_runner.IsRunning(); }
     // The step that runs, from 1; 0 when none.
     int Step() const { return m_runner.Step(); }
 
     // The readings of every decoded line, received or simulated.
     void Line(const TLineReadings &readings);
-    // Advances the runner to the clock's present (the timer calls it).
+    // Advances the runner to the clock's present and checks that every limited channel still
+    // speaks (the timer calls it).
     void Tick();
 
     // The summaries of the program that runs or ran last, the running step's as it stands.
@@ -58,24 +66,35 @@ public:
     void Acknowledge();
 
 signals:
-    // A byte for the device: a step of the program, or the minimum after a trip.
+    // A byte for the device: a step of the program, its final set-point, or the minimum after
+    // a trip.
     void SendSetPoint(int setPoint);
     // A step started: its number (from 1), its text ("hold 40 30") and its set-point.
     void StepStarted(int step, const QString &command, int setPoint);
-    // The program is over: "ended" when it ran to its end, else why it was stopped.
-    void Finished(const QString &why);
-    // A reading stayed beyond a limit for its hold time: the minimum has been sent.
+    // The program is over: how, and in words for people ("ran to its end", "stopped by the
+    // user", ...).
+    void Finished(TProgramOutcome outcome, const QString &why);
+    // A reading stayed beyond a limit for its hold time, or a limit could not be checked: the
+    // minimum has been sent.
     void LimitTripped(const TLimitTrip &trip);
 
 private:
     void handle(const QVector<TRunnerEvent> &events);
     void schedule();
-    void finish(const QString &why);
+    void finish(TProgramOutcome outcome, const QString &why);
+    void trip(const TLimitTrip &trip, TProgramOutcome outcome);
+    void tripUnchecked(const TLimitTrip &unchecked);
+    // A limited channel silent for its stale time while a program runs: its trip, if any.
+    std::optional<TLimitTrip> staleChannel(qint64 now) const;
+    // When the first limited channel goes stale if nothing comes; -1 when none can.
+    qint64 staleDue() const;
 
     TClock m_clock;
     TProgramRunner m_runner;
     std::optional<TProgramSummary> m_summary;
     TLimitChecker m_checker;
     QTimer m_timer;
+    int m_finalSetPoint = kMinSetPoint;   // of the program that runs
+    qint64 m_heard[kChannelCount] = {};   // the last reading of each channel, or the program's start
     int m_run = 0;   // counts finished runs: a handler that ended the run ends handling too
 };

@@ -1,6 +1,7 @@
 // A bench program in action on a clock of the test's: the bytes it sends and when, its steps,
-// its end; Stop; the safety limits, which trip whether a program runs or not, send the minimum
-// and stop the program, and hold until acknowledged.
+// its end and its final set-point; Stop; the safety limits, which trip whether a program runs or
+// not, send the minimum and stop the program, and hold until acknowledged; a limited channel
+// that falls silent, and limits that leave force, end a program at the minimum.
 #include "programs/ProgramSession.h"
 
 #include <QSignalSpy>
@@ -39,7 +40,12 @@ private slots:
     void init();
     void runsToItsEnd();
     void stopSendsNothingMore();
+    void finalSetPoint_data();
+    void finalSetPoint();
     void limitTripsWithAndWithoutProgram();
+    void silentLimitedChannel_data();
+    void silentLimitedChannel();
+    void limitsLeaveForce();
     void summariesFromLines();
 
 private:
@@ -89,12 +95,13 @@ void TestProgramSession::runsToItsEnd()
     QCOMPARE(sent(), (QList<int>{20, 21, 22}));
     QVERIFY(finished.isEmpty());
     at(5000);
-    QCOMPARE(sent(), (QList<int>{20, 21, 22, 23}));
+    QCOMPARE(sent(), (QList<int>{20, 21, 22, 23, 1}));   // the minimum last: the engine at rest
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished[0][0].toString(), QStringLiteral("ended"));
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Done);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("ran to its end"));
     QVERIFY(!m_session->IsRunning());
     at(9000);
-    QCOMPARE(sent().size(), 4);
+    QCOMPARE(sent().size(), 5);
 }
 
 void TestProgramSession::stopSendsNothingMore()
@@ -103,12 +110,67 @@ void TestProgramSession::stopSendsNothingMore()
     QVERIFY(m_session->Start(programOf("ramp 30 10\n"), 20));
     at(2000);
     QCOMPARE(sent(), QList<int>{21});
-    m_session->Stop(QStringLiteral("stopped by the slider"));
+    m_session->Stop(TProgramOutcome::Stopped, QStringLiteral("stopped by the user"));
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished[0][0].toString(), QStringLiteral("stopped by the slider"));
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Stopped);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("stopped by the user"));
     at(20000);
-    QCOMPARE(sent(), QList<int>{21});
+    QCOMPARE(sent(), (QList<int>{21, 1}));
     QVERIFY(!m_session->Start(programOf("bogus\n"), 20));   // a program the core refuses
+}
+
+// The last byte of a program that ends or is stopped is its final set-point, sent before the end
+// is told; a trip's minimum, the hand's value and a device gone leave no final byte.
+void TestProgramSession::finalSetPoint_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("final");
+    QTest::addColumn<QList<int>>("bytes");
+    const int keep = kKeepSetPoint;
+    QTest::newRow("ends: the minimum") << "end" << int(kMinSetPoint) << QList<int>{50, 60, 1};
+    QTest::newRow("ends: final 35") << "end" << 35 << QList<int>{50, 60, 35};
+    QTest::newRow("ends: final keep") << "end" << keep << QList<int>{50, 60};
+    QTest::newRow("stopped: the minimum") << "stop" << int(kMinSetPoint) << QList<int>{50, 1};
+    QTest::newRow("stopped: final 35") << "stop" << 35 << QList<int>{50, 35};
+    QTest::newRow("stopped: final keep") << "stop" << keep << QList<int>{50};
+    QTest::newRow("the hand takes over") << "hand" << 35 << QList<int>{50};
+    QTest::newRow("the device went away") << "device-lost" << 35 << QList<int>{50};
+    QTest::newRow("a trip: its minimum only") << "limit" << 35 << QList<int>{50, 1};
+}
+
+void TestProgramSession::finalSetPoint()
+{
+    QFETCH(QString, end);
+    QFETCH(int, final);
+    QFETCH(QList<int>, bytes);
+    TSafetyLimits limits;
+    limits.Channels[chC].Max = 90;
+    limits.Channels[chC].HoldMs = 0;
+    limits.Channels[chC].StaleMs = 60000;   // C speaks once: never stale here
+    m_session->SetLimits(limits);
+    TBenchProgram program = programOf("hold 50 1\nhold 60 1\n");
+    program.FinalSetPoint = final;
+    QList<int> sentWhenTold;
+    connect(m_session.get(), &TProgramSession::Finished, this, [&] { sentWhenTold = sent(); });
+    QVERIFY(m_session->Start(program, 0));
+    m_session->Line(lineOf(12, 2, 1500, 30));
+    if (end == "end") {
+        at(2000);
+        at(3000);
+    } else if (end == "stop") {
+        m_session->Stop(TProgramOutcome::Stopped, QStringLiteral("stopped by the user"));
+    } else if (end == "hand") {
+        m_session->Stop(TProgramOutcome::Hand, QStringLiteral("stopped: the slider was moved"));
+    } else if (end == "device-lost") {
+        m_session->Stop(TProgramOutcome::DeviceLost, QStringLiteral("stopped: the device went away"));
+    } else {
+        m_session->Line(lineOf(12, 2, 1500, 95));
+    }
+    QVERIFY(!m_session->IsRunning());
+    QCOMPARE(sent(), bytes);
+    QCOMPARE(sentWhenTold, bytes);   // the final byte went out before the end was told
+    at(60000);
+    QCOMPARE(sent(), bytes);
 }
 
 void TestProgramSession::limitTripsWithAndWithoutProgram()
@@ -133,7 +195,8 @@ void TestProgramSession::limitTripsWithAndWithoutProgram()
     QCOMPARE(tripped.size(), 1);
     QCOMPARE(sent(), (QList<int>{50, 1}));   // the minimum at once
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished[0][0].toString(), QStringLiteral("stopped by a safety limit: C 93 above max 90"));
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Limit);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("stopped by a safety limit: C 93 above max 90"));
     QVERIFY(!m_session->IsRunning());
     QVERIFY(m_session->Tripped());
     // nothing runs or trips again until the user has seen it
@@ -149,6 +212,79 @@ void TestProgramSession::limitTripsWithAndWithoutProgram()
     QCOMPARE(tripped[1][0].value<TLimitTrip>().Text, QStringLiteral("A 0.5 below min 1"));
     QCOMPARE(sent(), (QList<int>{50, 1, 1}));
     QCOMPARE(finished.size(), 1);
+}
+
+// While a program runs, a limited channel silent for its stale time ends it at the minimum, as a
+// trip that needs acknowledging: its limit cannot act. Channels without a limit may be silent.
+void TestProgramSession::silentLimitedChannel_data()
+{
+    QTest::addColumn<int>("staleMs");
+    QTest::addColumn<bool>("heardOnce");   // the channel spoke once, 1 s into the program
+    QTest::newRow("never heard, 2 s") << int(kDefaultStaleMs) << false;
+    QTest::newRow("heard once, then silent") << int(kDefaultStaleMs) << true;
+    QTest::newRow("stale_ms 500") << 500 << false;
+}
+
+void TestProgramSession::silentLimitedChannel()
+{
+    QFETCH(int, staleMs);
+    QFETCH(bool, heardOnce);
+    TSafetyLimits limits;
+    limits.Channels[chC].Max = 90;
+    limits.Channels[chC].StaleMs = staleMs;
+    m_session->SetLimits(limits);
+    QSignalSpy tripped(m_session.get(), &TProgramSession::LimitTripped);
+    QSignalSpy finished(m_session.get(), &TProgramSession::Finished);
+
+    // without a program a silent channel is no fault
+    m_now = 100000;
+    m_session->Line(lineOf(12, 2, 1500, kNone));
+    QVERIFY(tripped.isEmpty());
+
+    const qint64 start = m_now;
+    QVERIFY(m_session->Start(programOf("hold 50 600\n"), 0));
+    qint64 lastHeard = start;
+    if (heardOnce) {
+        m_now = start + 1000;
+        m_session->Line(lineOf(12, 2, 1500, 30));
+        lastHeard = m_now;
+    }
+    // the other channels speak all along; C does not
+    for (m_now = start; m_now < lastHeard + staleMs; m_now += 100) {
+        m_session->Line(lineOf(12, 2, 1500, kNone));
+        m_session->Tick();
+    }
+    QVERIFY(tripped.isEmpty());
+    QVERIFY(m_session->IsRunning());
+    at(lastHeard + staleMs);
+    QCOMPARE(tripped.size(), 1);
+    const TLimitTrip trip = tripped[0][0].value<TLimitTrip>();
+    QCOMPARE(trip.Kind, TLimitTrip::TKind::Unchecked);
+    QCOMPARE(trip.Text, QStringLiteral("C limit could not be checked: no C reading for %1 s").arg(staleMs / 1000.0));
+    QCOMPARE(sent(), (QList<int>{50, 1}));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Unchecked);
+    QCOMPARE(m_session->Results().constLast().Ended, std::optional<TProgramOutcome>(TProgramOutcome::Unchecked));
+    QVERIFY(m_session->Tripped());
+}
+
+// Limits that leave force (a file changed to hold an error, a multiplier set to 0) end a running
+// program at the minimum; without a program they end nothing.
+void TestProgramSession::limitsLeaveForce()
+{
+    QSignalSpy tripped(m_session.get(), &TProgramSession::LimitTripped);
+    m_session->LimitsLost(QStringLiteral("Limits not in force: limits.ini:2: neither [section] nor key=value"));
+    QVERIFY(tripped.isEmpty());
+    QVERIFY(!m_session->Tripped());
+
+    QSignalSpy finished(m_session.get(), &TProgramSession::Finished);
+    QVERIFY(m_session->Start(programOf("hold 50 60\n"), 0));
+    m_session->LimitsLost(QStringLiteral("Limits not in force: [A] max 8 cannot act: the A multiplier is 0, so every A reading is 0"));
+    QCOMPARE(sent(), (QList<int>{50, 1}));
+    QCOMPARE(tripped.size(), 1);
+    QVERIFY(tripped[0][0].value<TLimitTrip>().Text.contains(QLatin1String("the A multiplier is 0")));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Unchecked);
 }
 
 void TestProgramSession::summariesFromLines()
