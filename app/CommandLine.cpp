@@ -1,6 +1,8 @@
 // The program's command line.
 #include "app/CommandLine.h"
 
+#include "programs/BenchProgram.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -85,5 +87,14 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     launch.RecordTo = parser.isSet(recordTo) ? QFileInfo(parser.value(recordTo)).absoluteFilePath() : QString();
     launch.Record = parser.isSet(record) || parser.isSet(recordTo) || launch.Headless;
     launch.Program = parser.isSet(program) ? QFileInfo(parser.value(program)).absoluteFilePath() : QString();
+    launch.ProgramAsGiven = parser.value(program);
     return launch;
+}
+
+QString FindProgramFile(const TLaunch &launch)
+{
+    if (launch.Program.isEmpty() || QFileInfo::exists(launch.Program))
+        return launch.Program;
+    const QFileInfo inPrograms(QDir(QLatin1String(kProgramsFolder)), launch.ProgramAsGiven);
+    return inPrograms.isFile() ? inPrograms.absoluteFilePath() : launch.Program;
 }

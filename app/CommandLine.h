@@ -25,7 +25,13 @@ struct TLaunch
     QString RecordTo;        // into this file (absolute) instead of the default name
     bool Headless = false;   // no window: record until SIGINT/SIGTERM
     QString Program;         // a bench program to run (absolute)
+    QString ProgramAsGiven;  // as the command line gave it, to look for in the folder's programs/
 };
+
+// The bench program a launch names, once the program's folder is the working directory: the
+// file as given, or when there is none such, the file of that name in programs/ (absolute).
+// The one as given when neither is there, so that the error names it.
+QString FindProgramFile(const TLaunch &launch);
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first. A
 // QCoreApplication must exist (the parser's help text names the program from it). Relative

@@ -104,6 +104,7 @@ int RunFromCommandLine(int argc, char *argv[])
         print(stderr, prefixed(error));
         return kExitFailure;
     }
+    launch.Program = FindProgramFile(launch);
     if (launch.Headless)
         return RunHeadless(launch);
     return RunGuarded([&launch] { RunProgram(launch); });

@@ -10,8 +10,10 @@
 #include "config/ApplyConfig.h"
 #include "config/ConfigData.h"
 #include "config/LineSettings.h"
+#include "limits/LimitsInForce.h"
 #include "limits/SafetyLimits.h"
 #include "platform/ComPort.h"
+#include "platform/FileWatch.h"
 #include "programs/ProgramSession.h"
 #include "programs/StepsFile.h"
 #include "recording/RecordingFile.h"
@@ -19,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,7 +46,9 @@ private:
     void end(int exitCode, const char *detail);
     void status() const;
     void sendSetPoint(int setPoint);
-    void programFinished(const QString &why);
+    void programFinished(TProgramOutcome outcome, const QString &why);
+    // limits.ini judged against the configuration; false when not in force
+    bool loadLimits();
 
     TComPort m_port;
     TRecordingFile m_recording;
@@ -53,6 +59,7 @@ private:
     QDateTime m_awaySince;
     TProgramSession m_session;
     TStepTimes m_stepTimes;   // the session's clock as wall-clock time, for the steps file
+    TFileWatch *m_limitsWatch = nullptr;
     bool m_program = false;   // a bench program was asked for: its end ends the recorder
     bool m_ended = false;
     bool m_tripped = false;
@@ -77,19 +84,16 @@ int THeadless::Run(const TLaunch &launch)
         }
         program = parsed.Program;
     }
-    const TLimitsLoad limits = LoadSafetyLimits(QLatin1String(kLimitsFileName));
-    if (limits.Status == TLimitsStatus::NotInForce) {
-        say(limits.Message);
-        if (m_program)
-            return kExitUsage;
-    } else if (limits.Status == TLimitsStatus::InForce) {
-        say(limits.Message);
-        m_session.SetLimits(limits.Limits);
-    }
-
     ConfigData.Load(kConfigFileName);
+    if (!loadLimits() && m_program)
+        return kExitUsage;
     const TAppliedConfig applied = ApplyConfig(ConfigData);
     const bool simulation = ConfigData.Simulation() != 0;
+    const QString noConfig = NoConfigText(ConfigData, QFileInfo::exists(QLatin1String(kConfigFileName)), QDir::currentPath());
+    if (!noConfig.isEmpty() && !simulation) {
+        say(QStringLiteral("cannot open the port: %1").arg(noConfig));
+        return kExitFailure;
+    }
     if (!applied.OpensPort && !simulation) {
         say(QStringLiteral("%1: no port configured (the port setting begins with 0) and no simulation: "
                            "nothing to record").arg(applied.StatusNoPort));
@@ -130,6 +134,8 @@ int THeadless::Run(const TLaunch &launch)
         end(kExitFailure, "recording failed");
     });
     QuitOnSignals([this] { end(kExitOk, "signal"); });
+    m_limitsWatch = new TFileWatch(QLatin1String(kLimitsFileName), this);
+    connect(m_limitsWatch, &TFileWatch::Changed, this, &THeadless::loadLimits);
 
     m_stepTimes = TStepTimes(m_session.Now());
     connect(&m_session, &TProgramSession::SendSetPoint, this, &THeadless::sendSetPoint);
@@ -160,6 +166,18 @@ int THeadless::Run(const TLaunch &launch)
     return QCoreApplication::exec();
 }
 
+bool THeadless::loadLimits()
+{
+    const TLimitsLoad load = LoadSafetyLimits(QLatin1String(kLimitsFileName));
+    const TLimitsInForce judged = JudgeLimits(load, ConfigData);
+    if (load.Status != TLimitsStatus::NoFile || !judged.InForce)
+        say(judged.Message);
+    m_session.SetLimits(judged.Limits);
+    if (!judged.InForce)
+        m_session.LimitsLost(judged.Message);
+    return judged.InForce;
+}
+
 void THeadless::receive(int count)
 {
     RxReceive(count, [this](char *buffer, int32_t max) { return m_port.Read(buffer, max); }, [this] { decodeLine(); });
@@ -186,18 +204,17 @@ void THeadless::sendSetPoint(int setPoint)
 
 // Its steps file beside the recording, then the end of the run: 0 when the program ran to its
 // end; a limit or a lost device end it otherwise (said where they happen).
-void THeadless::programFinished(const QString &why)
+void THeadless::programFinished(TProgramOutcome outcome, const QString &why)
 {
     say(QStringLiteral("program %1").arg(why));
-    QString error;
-    const QString steps = StepsFileName(m_recording.Path());
-    if (WriteStepsFile(steps, m_session.Results(), m_stepTimes.Text(), &error))
+    QString error, steps;
+    if (WriteStepsFile(m_recording.Path(), m_session.Results(), m_stepTimes.Text(), &steps, &error))
         say(QStringLiteral("step summaries in %1").arg(steps));
     else
         say(error);
     if (m_tripped)
         end(kExitLimitTrip, "safety limit");
-    else if (why == QLatin1String("ended"))
+    else if (outcome == TProgramOutcome::Done)
         end(kExitOk, "program ended");
 }
 
@@ -214,7 +231,7 @@ void THeadless::deviceLost()
 {
     RxDiscardLine();
     // nothing is sent to a device that comes back: the program is over
-    m_session.Stop(QStringLiteral("stopped: the device went away"));
+    m_session.Stop(TProgramOutcome::DeviceLost, QStringLiteral("stopped: the device went away"));
     if (m_program) {
         say(QStringLiteral("%1: the program cannot go on").arg(m_port.Status()));
         m_recording.AppendEvent(TRecordEvent::DeviceLost, m_port.Status().toStdString());
@@ -243,7 +260,9 @@ void THeadless::end(int exitCode, const char *detail)
     if (m_ended)
         return;
     m_ended = true;
-    m_session.Stop(QStringLiteral("stopped: the recorder ends"));
+    // a program stopped here leaves the engine at its final set-point, sent and recorded
+    // before the port and the file close
+    m_session.Stop(TProgramOutcome::Stopped, QStringLiteral("stopped: the recorder ends"));
     m_port.Close();
     m_recording.Close(detail);
     status();

@@ -3,6 +3,10 @@
 
 #include "config/LineSettings.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 TAppliedConfig ApplyConfig(const TConfigData &config)
 {
     char port[TConfigData::kPortSize];
@@ -32,4 +36,14 @@ void ApplyPortSettings(TComPort &port, const TPortSettings &settings)
     port.SetParityBits(settings.Parity);
     port.SetDataBits(settings.DataBits);
     port.SetStopBits(settings.StopBits);
+}
+
+QString NoConfigText(const TConfigData &config, bool fileExists, const QString &folder)
+{
+    const uint8_t *image = config.Image();
+    const bool allZero = std::all_of(image, image + TConfigData::kSize, [](uint8_t b) { return b == 0; });
+    if (fileExists || !allZero)
+        return {};
+    return QStringLiteral("no %1 in %2: the configuration is all zero; open Config")
+        .arg(QLatin1String(kConfigFileName), QDir::toNativeSeparators(folder));
 }

@@ -38,5 +38,11 @@ struct TAppliedConfig
 
 TAppliedConfig ApplyConfig(const TConfigData &config);
 
+// What a first start without Cfg is told instead of the port's own reason, which would send the
+// user after a device when there is no configuration yet: "no Cfg in FOLDER: the configuration is
+// all zero; open Config". "" when Cfg was there or the record holds anything (the dialog's Ok
+// could not save it, say).
+QString NoConfigText(const TConfigData &config, bool fileExists, const QString &folder);
+
 // Gives the port its name and line settings; opening it is the caller's.
 void ApplyPortSettings(TComPort &port, const TPortSettings &settings);

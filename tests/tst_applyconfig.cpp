@@ -24,6 +24,8 @@ private slots:
     void lineSettings();
     void metersAndInterval_data();
     void metersAndInterval();
+    void noConfig_data();
+    void noConfig();
 };
 
 void TestApplyConfig::mappings_data()
@@ -175,6 +177,28 @@ void TestApplyConfig::metersAndInterval()
     }
     QCOMPARE(a.SetsInterval, setsInterval);
     QCOMPARE(a.IntervalMs, intervalMs);
+}
+
+// A first start is told that there is no configuration, rather than sent after a device.
+void TestApplyConfig::noConfig_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("zero");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no Cfg, all zero") << false << true << "no Cfg in /srv/bench: the configuration is all zero; open Config";
+    QTest::newRow("a Cfg of zeros") << true << true << "";
+    QTest::newRow("no Cfg, a record not saved") << false << false << "";
+}
+
+void TestApplyConfig::noConfig()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, zero);
+    QFETCH(QString, text);
+    TConfigData config;
+    if (!zero)
+        config.SetPort("1");
+    QCOMPARE(NoConfigText(config, fileExists, QStringLiteral("/srv/bench")), text);
 }
 
 QTEST_APPLESS_MAIN(TestApplyConfig)

@@ -55,6 +55,10 @@ private slots:
     void limitTrips_data();
     void limitTrips();
     void deviceLostStopsTheProgram();
+    void limitsFollowTheFile();
+    void limitsThatCannotAct();
+    void silentChannelEndsTheProgram();
+    void eachRunHasItsStepsFile();
 
 private:
     // Moves the test's clock on and lets the program see it.
@@ -121,8 +125,8 @@ void TestBenchWindow::programSendsItsStepsOnTime()
     QCOMPARE(m_device->read(), QByteArray("\x15"));
     at(4000);
     at(5000);
-    QCOMPARE(m_device->read(), QByteArray("\x16\x17"));
-    QCOMPARE(m_form->S1->Position(), 23.0);
+    QCOMPARE(m_device->read(), QByteArray("\x16\x17\x01"));   // the end leaves the engine at rest
+    QCOMPARE(m_form->S1->Position(), 1.0);   // the slider follows the program to its final set-point
     QVERIFY(!m_form->ProgramRunning());
     QCOMPARE(m_form->P1->Markers().size(), 2);
     QCOMPARE(m_form->P1->Markers().at(1).label, QStringLiteral("23"));
@@ -133,7 +137,7 @@ void TestBenchWindow::programSendsItsStepsOnTime()
     m_form->StopRecording("stopped by the user");
     const QList<QByteArray> events = eventsIn(recording);
     QCOMPARE(events.count("step"), 3);   // the program's name, then its two steps
-    QCOMPARE(events.count("setpoint"), 4);
+    QCOMPARE(events.count("setpoint"), 5);
 }
 
 // The user's hand ends the program at once: nothing more is sent by it.
@@ -159,6 +163,8 @@ void TestBenchWindow::sliderAndStopTakeOver()
         QCOMPARE(m_device->read(), QByteArray("\x0C"));   // the user's own byte only
     } else {
         m_form->ActionStopProgram->trigger();
+        QCOMPARE(m_device->read(), QByteArray("\x01"));   // the final set-point, the minimum
+        QCOMPARE(m_form->S1->Position(), 1.0);
     }
     QVERIFY(!m_form->ProgramRunning());
     at(20000);
@@ -290,6 +296,106 @@ void TestBenchWindow::deviceLostStopsTheProgram()
     QTRY_VERIFY_WITH_TIMEOUT(m_form->CP1->Connected(), 2500);
     at(200000);
     QCOMPARE(back.read(300), QByteArray());   // nothing is sent to a device that comes back
+}
+
+// limits.ini is read again when it changes on disk: the corner never says "in force" of a file
+// that no longer is, a program does not start on it, and one that runs ends at the minimum.
+void TestBenchWindow::limitsFollowTheFile()
+{
+    auto *state = m_form->findChild<QLabel *>(QStringLiteral("LimitsState"));
+    WriteTestFile(QStringLiteral("limits.ini"), "; the engine's own\n[C]\nmax=90\n");
+    QTRY_COMPARE(state->text(), QStringLiteral("Limits: C max 90 hold 500 ms"));
+    WriteTestFile(QStringLiteral("limits.ini"), "; the engine's own\n[C]\nmax=9O\n");
+    QTRY_COMPARE(state->text(), QStringLiteral("Limits NOT in force"));
+    QVERIFY(state->toolTip().contains(QLatin1String("[C] max \"9O\" is not a number")));
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 40 60\n");
+    {
+        ModalBoxAnswerer answerer;
+        QVERIFY(!m_form->RunProgramFile(QStringLiteral("steps.txt")));
+        QCOMPARE(answerer.boxes.size(), 1);
+    }
+    QCOMPARE(m_device->read(100), QByteArray());
+
+    // mended: the program runs; broken again while it runs: it ends at the minimum
+    WriteTestFile(QStringLiteral("limits.ini"), "[C]\nmax=90\n");
+    QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));   // read at the start, changed or not
+    QCOMPARE(m_device->read(), QByteArray("\x28"));
+    WriteTestFile(QStringLiteral("limits.ini"), "[C]\nmax=\n");
+    QTRY_VERIFY(!m_form->ProgramRunning());
+    QCOMPARE(m_device->read(), QByteArray("\x01"));
+    QVERIFY(m_form->P1->AlarmShown());
+    QVERIFY2(m_form->P1->AlarmText().contains(QLatin1String("Limits not in force")), qPrintable(m_form->P1->AlarmText()));
+    const QString recording = m_form->Recording()->Path();
+    m_form->StopRecording("stopped by the user");
+    QCOMPARE(eventsIn(recording).count("limit"), 1);
+}
+
+// A limit on a channel whose multiplier is 0 guards nothing: not in force, and the reason names it.
+void TestBenchWindow::limitsThatCannotAct()
+{
+    WriteTestFile(QStringLiteral("limits.ini"), "[A]\nmax=8\n");
+    ConfigData.SetChannel(chA, TChannelConfig{0, 100, 1, 0.0});
+    m_form->ConfigProgram();
+    auto *state = m_form->findChild<QLabel *>(QStringLiteral("LimitsState"));
+    QCOMPARE(state->text(), QStringLiteral("Limits NOT in force"));
+    QCOMPARE(state->toolTip(),
+             QStringLiteral("Limits not in force: [A] max 8 cannot act: the A multiplier is 0, so every A reading is 0"));
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 40 60\n");
+    ModalBoxAnswerer answerer;
+    QVERIFY(!m_form->RunProgramFile(QStringLiteral("steps.txt")));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY(answerer.boxes[0].text.contains(QLatin1String("the A multiplier is 0")));
+    QCOMPARE(m_device->read(100), QByteArray());
+}
+
+// A limited channel the device never sends ends a program after its stale time, at the minimum,
+// with a limit row and the step marked unchecked.
+void TestBenchWindow::silentChannelEndsTheProgram()
+{
+    WriteTestFile(QStringLiteral("limits.ini"), "[C]\nmax=90\n");
+    m_form->LoadLimits();
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 40 60\n");
+    QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
+    QCOMPARE(m_device->read(), QByteArray("\x28"));
+    for (int i = 0; i < 19; ++i) {
+        m_now += 100;
+        Receive(*m_form, "V00012A00002R01000");   // no C
+    }
+    at(m_now + 99);
+    QVERIFY(m_form->ProgramRunning());
+    at(m_now + 1);
+    QVERIFY(!m_form->ProgramRunning());
+    QCOMPARE(m_device->read(), QByteArray("\x01"));
+    QVERIFY(m_form->P1->AlarmText().contains(QLatin1String("C limit could not be checked: no C reading for 2 s")));
+    const QString recording = m_form->Recording()->Path();
+    m_form->StopRecording("stopped by the user");
+    const QList<CsvRow> steps = ReadCsv(ReadTestFile(QString(recording).replace(QLatin1String(".csv"), QLatin1String("-steps.csv"))));
+    QCOMPARE(steps.size(), 2);
+    QCOMPARE(steps[1].constLast(), QByteArray("unchecked"));
+}
+
+// Two programs in one recording: two steps files, the first one's rows kept.
+void TestBenchWindow::eachRunHasItsStepsFile()
+{
+    WriteTestFile(QStringLiteral("steps.txt"), "settle 0\nhold 20 1\n");
+    QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
+    at(2000);
+    QVERIFY(!m_form->ProgramRunning());
+    const QString recording = m_form->Recording()->Path();
+    const QString first = QString(recording).replace(QLatin1String(".csv"), QLatin1String("-steps.csv"));
+    const QByteArray firstRun = ReadTestFile(first);
+    QVERIFY(firstRun.startsWith("step,"));
+    WriteTestFile(QStringLiteral("steps.txt"), "settle 0\nhold 30 1\nhold 40 1\n");
+    QVERIFY(m_form->RunProgramFile(QStringLiteral("steps.txt")));
+    at(3000);
+    at(4000);
+    QVERIFY(!m_form->ProgramRunning());
+    QCOMPARE(ReadTestFile(first), firstRun);
+    const QList<CsvRow> second =
+        ReadCsv(ReadTestFile(QString(recording).replace(QLatin1String(".csv"), QLatin1String("-steps-2.csv"))));
+    QCOMPARE(second.size(), 3);
+    QCOMPARE(second[1].value(1), QByteArray("hold 30 1"));
+    QCOMPARE(m_device->read(), QByteArray("\x14\x01\x1E\x28\x01"));
 }
 
 QTEST_MAIN(TestBenchWindow)

@@ -101,6 +101,9 @@ private slots:
     void programRefusedBeforeAnything_data();
     void programRefusedBeforeAnything();
     void programRunsToItsEnd();
+    void signalStopsTheProgramAtItsFinalSetPoint_data();
+    void signalStopsTheProgramAtItsFinalSetPoint();
+    void programFoundInProgramsFolder();
     void limitTripEndsTheProgram();
 
 private:
@@ -184,6 +187,9 @@ void TestHeadless::exitStatuses_data()
                                                   << QByteArray("rotavolt-recorder: COM0: no port configured");
     QTest::newRow("headless, no device") << L{"--headless"} << QByteArray("b") << 1 << QByteArray()
                                          << QByteArray("rotavolt-recorder: cannot open the port: no such device: COMb");
+    // a first start says there is no configuration, not that a device is missing
+    QTest::newRow("headless, no Cfg") << L{"--headless"} << QByteArray() << 1 << QByteArray()
+                                      << QByteArray("rotavolt-recorder: cannot open the port: no Cfg in ");
 }
 
 void TestHeadless::exitStatuses()
@@ -449,15 +455,75 @@ void TestHeadless::programRunsToItsEnd()
     QVERIFY(m_recorder.waitForFinished(kStartMs) || m_recorder.state() == QProcess::NotRunning);
     QCOMPARE(m_recorder.exitCode(), 0);
     bytes += device.read(50);
-    QCOMPARE(bytes, QByteArray("\x14\x15\x16\x17"));
+    // the engine is left at rest: the minimum, recorded, before the recording stops
+    QCOMPARE(bytes, QByteArray("\x14\x15\x16\x17\x01"));
     const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
     const QList<QByteArray> events = eventsOf(rows);
     QCOMPARE(events.count("step"), 2);
-    QCOMPARE(events.count("setpoint"), 4);
+    QCOMPARE(events.count("setpoint"), 5);
+    QCOMPARE(events.mid(events.size() - 2), (QList<QByteArray>{"setpoint", "stop"}));
+    QCOMPARE(rows.constLast().value(6), QByteArray("1"));
     const QString steps = recordingPath().replace(QLatin1String(".csv"), QLatin1String("-steps.csv"));
     QVERIFY(QFile::exists(steps));
     // the recording and its steps file both in recordings/
     QCOMPARE(QDir(QStringLiteral("recordings")).entryList(QDir::Files).size(), 2);
+}
+
+// SIGINT or SIGTERM during a program: the program's final set-point goes out and is recorded
+// before the recorder ends; nothing is left at the throttle the program had reached.
+void TestHeadless::signalStopsTheProgramAtItsFinalSetPoint_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestHeadless::signalStopsTheProgramAtItsFinalSetPoint()
+{
+    QFETCH(int, signal);
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    WriteTestFile(QStringLiteral("steps.txt"), "hold 50 600\n");
+    m_recorder.start(QStringLiteral(RECORDER), {"--headless", "--program", "steps.txt"});
+    QVERIFY(waitForSaid("step 1: hold 50 600"));
+    QCOMPARE(device.read(), QByteArray("\x32"));
+    signalRecorder(signal);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 0);
+    QCOMPARE(device.read(100), QByteArray("\x01"));
+    const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
+    const QList<QByteArray> events = eventsOf(rows);
+    QCOMPARE(events.mid(events.size() - 2), (QList<QByteArray>{"setpoint", "stop"}));
+    QCOMPARE(rows.constLast().value(6), QByteArray("1"));
+    // the step cut short says so in the steps file
+    const QList<CsvRow> steps = ReadCsv(readAll(recordingPath().replace(QLatin1String(".csv"), QLatin1String("-steps.csv"))));
+    QCOMPARE(steps.size(), 2);
+    QCOMPARE(steps[1].constLast(), QByteArray("stopped"));
+}
+
+// --program names a file as given, or else one of that name in the folder's programs/.
+void TestHeadless::programFoundInProgramsFolder()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(QDir().mkdir(QStringLiteral("programs")));
+    WriteTestFile(QStringLiteral("programs/short.txt"), "settle 0\nhold 20 0.3\n");
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));   // the program is named from elsewhere
+    m_recorder.start(QStringLiteral(RECORDER), {"--headless", "--folder", folder, "--program", "short.txt"});
+    QVERIFY(QDir::setCurrent(folder));
+    QDeadlineTimer deadline(kStartMs);
+    QByteArray bytes;
+    while (m_recorder.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        sendLines(device, 0, 1);
+        bytes += device.read(20);
+    }
+    QVERIFY(m_recorder.waitForFinished(kStartMs) || m_recorder.state() == QProcess::NotRunning);
+    QCOMPARE(m_recorder.exitCode(), 0);
+    bytes += device.read(50);
+    QCOMPARE(bytes, QByteArray("\x14\x01"));
 }
 
 // A reading beyond a limit: the minimum set-point at once, a limit row, the steps file, exit 3.

@@ -165,6 +165,10 @@ void TestStartup::firstStartWithoutCfg()
     QVERIFY(!mainWithBox);
     QVERIFY(sinceBox.elapsed() >= 2500);   // the splash stays for the second delay
     QCOMPARE(m_form->SB1->PanelText(0), QStringLiteral("COM not opened"));
+    // it says there is no configuration yet, not that a device is missing
+    const QString noConfig = QStringLiteral("no Cfg in %1: the configuration is all zero; open Config").arg(QDir::currentPath());
+    QCOMPARE(answerer.boxes[0].informativeText, noConfig);
+    QCOMPARE(m_form->SB1->PanelToolTip(0), noConfig);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(ConfigData.Image()), 128), QByteArray(128, '\0'));
     QVERIFY(m_form->isVisible());
     QVERIFY(!m_splash->isVisible());

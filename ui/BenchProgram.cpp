@@ -4,7 +4,9 @@
 // checked on every reading, and a trip sends the minimum, stops a program, shows a banner,
 // sounds and holds the slider until the user acknowledges it.
 #include "acquisition/Channel.h"
+#include "limits/LimitsInForce.h"
 #include "limits/SafetyLimits.h"
+#include "platform/FileWatch.h"
 #include "platform/ClickSound.h"
 #include "platform/ComPort.h"
 #include "platform/iPlot.h"
@@ -37,7 +39,7 @@ void TFormMain::bindProgramCommands()
 {
     connect(ActionRunProgram, &QAction::triggered, this, [this] { guard([this] { chooseAndRunProgram(); }); });
     connect(ActionStopProgram, &QAction::triggered, this,
-            [this] { guard([this] { StopProgram(tr("stopped by the user")); }); });
+            [this] { guard([this] { StopProgram(TProgramOutcome::Stopped, tr("stopped by the user")); }); });
     connect(ActionEditProgram, &QAction::triggered, this, [this] { guard([this] { editProgram(); }); });
     connect(ActionStepSummaries, &QAction::triggered, this, [this] { guard([this] { showStepSummaries(); }); });
     connect(ActionLimits, &QAction::triggered, this, [this] { guard([this] { editLimits(); }); });
@@ -91,27 +93,30 @@ void TFormMain::editLimits()
 
 void TFormMain::LoadLimits()
 {
-    const TLimitsLoad load = LoadSafetyLimits(QLatin1String(kLimitsFileName));
-    m_limitsInForce = load.Status != TLimitsStatus::NotInForce;
-    m_session->SetLimits(load.Limits);
-    QPalette pal = m_limitsState->palette();
-    switch (load.Status) {
-    case TLimitsStatus::NoFile:
-        m_limitsState->setText(tr("No safety limits"));
-        break;
-    case TLimitsStatus::InForce:
-        m_limitsState->setText(tr("Limits: %1").arg(SafetyLimitsSummary(load.Limits)));
-        break;
-    case TLimitsStatus::NotInForce:
-        m_limitsState->setText(tr("Limits NOT in force"));
-        break;
+    if (!m_limitsWatch) {
+        // a file changed on disk is read again at once: the corner never says "in force" of a
+        // file that no longer is
+        m_limitsWatch = new TFileWatch(QLatin1String(kLimitsFileName), this);
+        connect(m_limitsWatch, &TFileWatch::Changed, this, [this] { guard([this] { LoadLimits(); }); });
     }
+    const TLimitsInForce judged = JudgeLimits(LoadSafetyLimits(QLatin1String(kLimitsFileName)), ConfigData);
+    m_limitsInForce = judged.InForce;
+    m_session->SetLimits(judged.Limits);
+    if (!judged.InForce)
+        m_session->LimitsLost(judged.Message);
+    QPalette pal = m_limitsState->palette();
+    if (!judged.InForce)
+        m_limitsState->setText(tr("Limits NOT in force"));
+    else if (judged.Any)
+        m_limitsState->setText(tr("Limits: %1").arg(SafetyLimitsSummary(judged.Limits)));
+    else
+        m_limitsState->setText(tr("No safety limits"));
     pal.setColor(QPalette::WindowText, m_limitsInForce ? palette().color(QPalette::WindowText) : kLimitsNotInForce);
     m_limitsState->setPalette(pal);
     QFont font = m_limitsState->font();
     font.setBold(!m_limitsInForce);
     m_limitsState->setFont(font);
-    m_limitsState->setToolTip(load.Message);
+    m_limitsState->setToolTip(judged.Message);
     updateProgramActions();
 }
 
@@ -122,6 +127,8 @@ bool TFormMain::ProgramRunning() const
 
 bool TFormMain::RunProgramFile(const QString &path)
 {
+    // the limits as the file holds them now, whatever was seen of it before
+    LoadLimits();
     QString refused;
     const TProgramParse parsed = LoadProgram(path);
     if (m_session->IsRunning())
@@ -150,9 +157,9 @@ bool TFormMain::RunProgramFile(const QString &path)
     return true;
 }
 
-void TFormMain::StopProgram(const QString &why)
+void TFormMain::StopProgram(TProgramOutcome outcome, const QString &why)
 {
-    m_session->Stop(why);
+    m_session->Stop(outcome, why);
 }
 
 // A byte of the program or of a safety trip: sent, recorded, and shown on the slider without
@@ -172,19 +179,19 @@ void TFormMain::programStepStarted(int step, const QString &command, int setPoin
 }
 
 // The steps file beside the recording; a program that did not run to its end is told.
-void TFormMain::programFinished(const QString &why)
+void TFormMain::programFinished(TProgramOutcome outcome, const QString &why)
 {
-    QString error;
-    const QString steps = StepsFileName(m_recording->Path());
+    QString error, steps;
     const bool written =
-        WriteStepsFile(steps, m_session->Results(), TStepTimes(m_session->Now()).Text(), &error);
+        WriteStepsFile(m_recording->Path(), m_session->Results(), TStepTimes(m_session->Now()).Text(), &steps, &error);
     m_stepTimer->stop();
     refreshStepSummaries();
     updateProgramActions();
     // a trip is told by the banner; a program that ran to its end by its table
-    if ((why == QLatin1String("ended") || m_session->Tripped()) && written)
+    const bool done = outcome == TProgramOutcome::Done;
+    if ((done || m_session->Tripped()) && written)
         return;
-    QString text = why == QLatin1String("ended") ? tr("The bench program ran to its end.") : tr("The bench program %1.").arg(why);
+    QString text = done ? tr("The bench program ran to its end.") : tr("The bench program %1.").arg(why);
     text += written ? tr("\nStep summaries: %1").arg(steps) : tr("\nThe step summaries could not be written: %1").arg(error);
     showNotice(tr("Bench program"), text);
 }

@@ -11,6 +11,8 @@
 #include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -34,16 +36,19 @@ void TFormMain::ConfigProgram()
             tip = CP1->Status();
         } catch (...) {
             status = m_applied.StatusNotOpened;
-            tip = CP1->Status();
+            const QString noConfig =
+                NoConfigText(ConfigData, QFileInfo::exists(QLatin1String(kConfigFileName)), QDir::currentPath());
+            const QString reason = noConfig.isEmpty() ? CP1->Status() : noConfig;
+            tip = reason;
             // a missing device is waited for: it may be plugged in later
-            if (CP1->Failure() == TOpenFailure::NoDevice) {
+            if (CP1->Failure() == TOpenFailure::NoDevice && noConfig.isEmpty()) {
                 m_awaySince = QDateTime::currentDateTime();
                 tip = waitingTip();
                 CP1->WaitForDevice();
             }
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ALT"),
                             QStringLiteral("Cannot open COM port - Check configuration"), QMessageBox::Ok);
-            box.setInformativeText(CP1->Status());
+            box.setInformativeText(reason);
             box.exec();
         }
     }
@@ -53,6 +58,8 @@ void TFormMain::ConfigProgram()
     applySampleInterval(m_applied);
     P1->SetSimulated(ConfigData.Simulation() != 0);
     recordConfiguration();
+    // a multiplier of 0 leaves a limit nothing to act on
+    LoadLimits();
 }
 
 // Each minimum before its maximum: a meter takes only values that keep its range ordered.
@@ -87,7 +94,7 @@ QString TFormMain::waitingTip() const
 void TFormMain::CP1DeviceLost()
 {
     // nothing is sent to a device that comes back: a running program is over
-    StopProgram(tr("stopped: the device went away"));
+    StopProgram(TProgramOutcome::DeviceLost, tr("stopped: the device went away"));
     // the chart shows the time away as a gap, not a line joining both sides
     for (int i = 0; i < P1->ChannelCount(); ++i)
         P1->GetChannel(i)->AddBreak();

@@ -160,7 +160,8 @@ void TFormMain::bindHandlers()
     connect(m_session, &TProgramSession::StepStarted, this, [this](int step, const QString &command, int setPoint) {
         guard([=] { programStepStarted(step, command, setPoint); });
     });
-    connect(m_session, &TProgramSession::Finished, this, [this](const QString &why) { guard([=] { programFinished(why); }); });
+    connect(m_session, &TProgramSession::Finished, this,
+            [this](TProgramOutcome outcome, const QString &why) { guard([=] { programFinished(outcome, why); }); });
     connect(m_session, &TProgramSession::LimitTripped, this,
             [this](const TLimitTrip &trip) { guard([this, trip] { limitTripped(trip); }); });
     connect(P1, &TiPlot::AlarmAcknowledged, this, [this] { guard([this] { AcknowledgeAlarm(); }); });

@@ -8,6 +8,7 @@
 #include "config/ApplyConfig.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Guard.h"
+#include "programs/ProgramOutcome.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 class QAction;
 class QLabel;
 class QMessageBox;
+class TFileWatch;
 class TProgramEditor;
 class TProgramSession;
 class TStepTable;
@@ -114,12 +116,13 @@ public:
     // Bench programs. RunProgramFile loads and starts one (a box says why when it cannot: the
     // file, the limits, an alarm not acknowledged, no device); StopProgram ends it at once.
     bool RunProgramFile(const QString &path);
-    void StopProgram(const QString &why);
+    void StopProgram(TProgramOutcome outcome, const QString &why);
     bool ProgramRunning() const;
     TProgramSession *Session() const { return m_session; }
     // Asked for on the command line: run this program once the window is up.
     void SetProgramAtStart(const QString &path) { m_programAtStart = path; }
-    // Reads limits.ini again and shows whether limits are in force, and why not.
+    // Reads limits.ini again, judges it against the configuration in force and shows whether
+    // limits are in force, and why not; limits that leave force end a running program.
     void LoadLimits();
     // The user saw the safety alarm: the slider sends again.
     void AcknowledgeAlarm();
@@ -166,7 +169,7 @@ private:
     bool sendSetPoint(int setPoint);
     void sendProgramSetPoint(int setPoint);
     void programStepStarted(int step, const QString &command, int setPoint);
-    void programFinished(const QString &why);
+    void programFinished(TProgramOutcome outcome, const QString &why);
     void limitTripped(const TLimitTrip &trip);
     void updateProgramActions();
     void showNotice(const QString &title, const QString &text);
@@ -194,7 +197,8 @@ private:
     QMessageBox *m_recordingNotice = nullptr;
     QMessageBox *m_notice = nullptr;
     TProgramSession *m_session;
-    bool m_limitsInForce = true;        // limits.ini is absent or good: programs may start
+    bool m_limitsInForce = true;        // limits.ini is absent or good, and can act: programs may start
+    TFileWatch *m_limitsWatch = nullptr;
     QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
     QString m_programAtStart;
     QTimer *m_recordTipTimer;

@@ -18,7 +18,7 @@ void TFormMain::S1PositionChange()
         return;
     // the user's hand takes over: the program sends nothing more
     if (m_session->IsRunning())
-        StopProgram(tr("stopped: the slider was moved"));
+        StopProgram(TProgramOutcome::Hand, tr("stopped: the slider was moved"));
     sendSetPoint(p);
 }
 

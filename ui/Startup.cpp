@@ -42,7 +42,7 @@ void TFormMain::TimerSleepTimer()
 void TFormMain::FormClose()
 {
     SaveView();
-    StopProgram(tr("stopped: the window closed"));
+    StopProgram(TProgramOutcome::Stopped, tr("stopped: the window closed"));
     StopRecording("window closed");
     CP1->Close();
 }
