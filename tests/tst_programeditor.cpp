@@ -315,7 +315,7 @@ void TestProgramEditor::openRefused_data()
     QTest::addColumn<QByteArray>("content");   // empty: no file
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown command") << QByteArray("hold 20 30\nhodl 20 30\n")
-                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp or settle)";
+                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp, settle or final)";
     QTest::newRow("decimal comma") << QByteArray("# the locale's comma\nhold 20 2,5\n")
                                    << "programs/bad.txt:2: seconds \"2,5\" is not a number";
     QTest::newRow("comments only") << QByteArray("# nothing yet\n") << "programs/bad.txt: no hold or ramp step";
