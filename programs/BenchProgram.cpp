@@ -11,6 +11,8 @@ namespace {
 const QString kHold = QStringLiteral("hold");
 const QString kRamp = QStringLiteral("ramp");
 const QString kSettle = QStringLiteral("settle");
+const QString kFinal = QStringLiteral("final");
+const QString kKeep = QStringLiteral("keep");
 constexpr QChar kComment = u'#';
 constexpr QChar kByteOrderMark = QChar(0xFEFF);   // some editors start UTF-8 files with it
 
@@ -61,36 +63,35 @@ QString quoted(QStringView word)
     return QLatin1Char('"') + word.toString() + QLatin1Char('"');
 }
 
-// Reads a set-point word into *out; returns what is wrong with it, or "".
-QString readSetPoint(QStringView word, int *out)
+// What is read while the lines go by: the settle time in force and where final was given.
+struct TReading
 {
-    const std::optional<qint64> v = ReadWholeNumber(word);
-    if (!v)
-        return QStringLiteral("set-point %1 is not a whole number").arg(quoted(word));
-    if (!IsSetPoint(*v))
-        return setPointRangeError(quoted(word));
-    *out = static_cast<int>(*v);
-    return {};
-}
+    double Settle = kDefaultSettleSeconds;
+    int FinalLine = 0;   // 0: no final line yet
+};
 
-QString readSeconds(QStringView word, bool zeroAllowed, double *out)
+QString readFinal(const QVector<QStringView> &words, int lineNumber, TBenchProgram &program, TReading &reading)
 {
-    const std::optional<double> v = ReadPlainDecimal(word);
-    if (!v)
-        return QStringLiteral("seconds %1 is not a number").arg(quoted(word));
-    if (!secondsInRange(*v, zeroAllowed))
-        return secondsRangeError(quoted(word), zeroAllowed);
-    *out = *v + 0.0;   // "-0" for settle is 0
-    return {};
+    const QString operands = QStringLiteral("SETPOINT or ") + kKeep;
+    if (words.size() < 2)
+        return QStringLiteral("%1 needs %2").arg(kFinal, operands);
+    if (words.size() > 2)
+        return QStringLiteral("extra word %1 after %2 %3").arg(quoted(words[2]), kFinal, operands);
+    if (reading.FinalLine > 0)
+        return QStringLiteral("%1 given twice (first on line %2)").arg(kFinal).arg(reading.FinalLine);
+    reading.FinalLine = lineNumber;
+    return ReadFinalWord(words[1], &program.FinalSetPoint);
 }
 
 // Reads one line's words into the program; returns what is wrong with them, or "".
-QString readLine(const QVector<QStringView> &words, TBenchProgram &program, double &settle)
+QString readLine(const QVector<QStringView> &words, int lineNumber, TBenchProgram &program, TReading &reading)
 {
     const QStringView command = words[0];
+    if (command == kFinal)
+        return readFinal(words, lineNumber, program, reading);
     const bool isStep = command == kHold || command == kRamp;
     if (!isStep && command != kSettle)
-        return QStringLiteral("unknown command %1 (hold, ramp or settle)").arg(quoted(command));
+        return QStringLiteral("unknown command %1 (hold, ramp, settle or final)").arg(quoted(command));
 
     const QString operands = isStep ? QStringLiteral("SETPOINT SECONDS") : QStringLiteral("SECONDS");
     const int wordCount = isStep ? 3 : 2;
@@ -100,14 +101,14 @@ QString readLine(const QVector<QStringView> &words, TBenchProgram &program, doub
         return QStringLiteral("extra word %1 after %2 %3").arg(quoted(words[wordCount]), command, operands);
 
     if (!isStep)
-        return readSeconds(words[1], true, &settle);
+        return ReadSecondsWord(words[1], true, &reading.Settle);
 
     TBenchStep step;
     step.Kind = command == kHold ? TStepKind::Hold : TStepKind::Ramp;
-    step.SettleSeconds = settle;
-    QString error = readSetPoint(words[1], &step.SetPoint);
+    step.SettleSeconds = reading.Settle;
+    QString error = ReadSetPointWord(words[1], &step.SetPoint);
     if (error.isEmpty())
-        error = readSeconds(words[2], false, &step.Seconds);
+        error = ReadSecondsWord(words[2], false, &step.Seconds);
     if (error.isEmpty())
         program.Steps.append(step);
     return error;
@@ -131,7 +132,7 @@ TProgramParse ParseProgram(const QString &text, const QString &fileName)
         all = all.mid(1);
 
     TBenchProgram program;
-    double settle = kDefaultSettleSeconds;
+    TReading reading;
     int lineNumber = 0;
     for (QStringView line : all.split(u'\n')) {
         ++lineNumber;
@@ -140,7 +141,7 @@ TProgramParse ParseProgram(const QString &text, const QString &fileName)
         const QVector<QStringView> words = wordsOf(line);
         if (words.isEmpty())
             continue;
-        const QString error = readLine(words, program, settle);
+        const QString error = readLine(words, lineNumber, program, reading);
         if (!error.isEmpty())
             return failure(fileName, lineNumber, error);
     }
@@ -162,6 +163,48 @@ TProgramParse LoadProgram(const QString &fileName)
     return ParseProgram(QString::fromUtf8(*bytes), fileName);
 }
 
+QString ReadSetPointWord(QStringView word, int *out)
+{
+    const std::optional<qint64> v = ReadWholeNumber(word);
+    if (!v)
+        return QStringLiteral("set-point %1 is not a whole number").arg(quoted(word));
+    if (!IsSetPoint(*v))
+        return setPointRangeError(quoted(word));
+    *out = static_cast<int>(*v);
+    return {};
+}
+
+QString ReadSecondsWord(QStringView word, bool zeroAllowed, double *out)
+{
+    const std::optional<double> v = ReadPlainDecimal(word);
+    if (!v)
+        return QStringLiteral("seconds %1 is not a number").arg(quoted(word));
+    if (!secondsInRange(*v, zeroAllowed))
+        return secondsRangeError(quoted(word), zeroAllowed);
+    *out = *v + 0.0;   // "-0" for settle is 0
+    return {};
+}
+
+QString ReadFinalWord(QStringView word, int *out)
+{
+    if (word == kKeep) {
+        *out = kKeepSetPoint;
+        return {};
+    }
+    const std::optional<qint64> v = ReadWholeNumber(word);
+    if (!v)
+        return QStringLiteral("%1 set-point %2 is neither a whole number nor %3").arg(kFinal, quoted(word), kKeep);
+    if (!IsSetPoint(*v))
+        return kFinal + QLatin1Char(' ') + setPointRangeError(quoted(word));
+    *out = static_cast<int>(*v);
+    return {};
+}
+
+QString FinalWord(int finalSetPoint)
+{
+    return finalSetPoint == kKeepSetPoint ? kKeep : QString::number(finalSetPoint);
+}
+
 QString StepText(const TBenchStep &step)
 {
     return QStringLiteral("%1 %2 %3").arg(commandOf(step.Kind)).arg(step.SetPoint).arg(PlainDecimalText(step.Seconds));
@@ -178,6 +221,9 @@ QString ProgramText(const TBenchProgram &program)
         }
         text += StepText(step) + QLatin1Char('\n');
     }
+    // last, as what the program does last; the minimum is what a file without one ends with
+    if (program.FinalSetPoint != kMinSetPoint)
+        text += kFinal + QLatin1Char(' ') + FinalWord(program.FinalSetPoint) + QLatin1Char('\n');
     return text;
 }
 
@@ -202,5 +248,7 @@ QString CheckProgram(const TBenchProgram &program)
         if (!secondsInRange(step.SettleSeconds, true))
             return where + QStringLiteral("settle ") + secondsRangeError(PlainDecimalText(step.SettleSeconds), true);
     }
+    if (program.FinalSetPoint != kKeepSetPoint && !IsSetPoint(program.FinalSetPoint))
+        return kFinal + QLatin1Char(' ') + setPointRangeError(QString::number(program.FinalSetPoint));
     return {};
 }

@@ -3,14 +3,18 @@
 //
 //   # comment (also after a step)      hold SETPOINT SECONDS
 //   settle SECONDS                     ramp SETPOINT SECONDS
+//   final SETPOINT  or  final keep
 //
 // Set-points are whole numbers 1..99 (the engine's throttle); seconds are plain decimals with a
-// point, more than 0 and at most a day for hold and ramp, 0 to a day for settle.
+// point, more than 0 and at most a day for hold and ramp, 0 to a day for settle. A final line,
+// at most one and anywhere in the file, is no step: it names the set-point sent when the
+// program ends or is stopped (the minimum without one), or keeps the last one.
 #pragma once
 
 #include "acquisition/SetPoint.h"
 
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 constexpr const char *kProgramsFolder = "programs";   // in the program's folder
@@ -64,15 +68,27 @@ TProgramParse ParseProgram(const QString &text, const QString &fileName);
 // Reads a UTF-8 program file of at most kMaxProgramFileSize bytes.
 TProgramParse LoadProgram(const QString &fileName);
 
+// The words of a line read as ParseProgram reads them: "" with *out set, or what is wrong in
+// the words of its errors, without "FILE:LINE: " (set-point "1,5" is not a whole number).
+QString ReadSetPointWord(QStringView word, int *out);
+// Seconds of a hold or ramp (zeroAllowed false) or of a settle (true).
+QString ReadSecondsWord(QStringView word, bool zeroAllowed, double *out);
+// The operand of a final line: a set-point, or "keep" for kKeepSetPoint.
+QString ReadFinalWord(QStringView word, int *out);
+// The operand of a final line as it is written: "keep" or the set-point.
+QString FinalWord(int finalSetPoint);
+
 // One step as a line of program text: "hold 20 30", "ramp 40 2.5".
 QString StepText(const TBenchStep &step);
 // The whole program as text that ParseProgram reads back to the same program: a settle line
-// wherever the settle time in force changes, one line per step, '\n' line ends. Comments of the
-// file it was read from are not kept.
+// wherever the settle time in force changes, one line per step, then a final line unless the
+// final set-point is the minimum; '\n' line ends. Comments of the file it was read from, and a
+// "final 1" said outright, are not kept.
 QString ProgramText(const TBenchProgram &program);
 // Writes ProgramText to the file through a temporary file; false and *why when it failed.
 bool SaveProgram(const QString &fileName, const TBenchProgram &program, QString *why);
 
 // What is wrong with a program built by other means than parsing (the step editor): "" when
-// it can run, otherwise the first fault as "step N: ..." or "no hold or ramp step".
+// it can run, otherwise the first fault as "step N: ...", "no hold or ramp step" or
+// "final set-point N is out of range 1 to 99" (kKeepSetPoint is no fault).
 QString CheckProgram(const TBenchProgram &program);

@@ -22,10 +22,11 @@ TBenchStep ramp(int setPoint, double seconds, double settle = kDefaultSettleSeco
     return TBenchStep{TStepKind::Ramp, setPoint, seconds, settle};
 }
 
-TBenchProgram program(std::initializer_list<TBenchStep> steps)
+TBenchProgram program(std::initializer_list<TBenchStep> steps, int finalSetPoint = kMinSetPoint)
 {
     TBenchProgram p;
     p.Steps = steps;
+    p.FinalSetPoint = finalSetPoint;
     return p;
 }
 
@@ -46,6 +47,8 @@ private slots:
     void textReadsBack_data();
     void textReadsBack();
     void textAsSaved();
+    void finalLineAsSaved_data();
+    void finalLineAsSaved();
     void saveFailsWithReason();
     void checkBuiltProgram_data();
     void checkBuiltProgram();
@@ -75,6 +78,13 @@ void TestBenchProgram::goodText_data()
     QTest::newRow("settle minus zero is zero") << "settle -0\nhold 20 30" << program({hold(20, 30, 0)});
     QTest::newRow("CR LF line ends") << "hold 20 30\r\nhold 40 30\r\n" << program({hold(20, 30), hold(40, 30)});
     QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + "hold 20 30" << program({hold(20, 30)});
+    QTest::newRow("no final line: the minimum") << "hold 20 30" << program({hold(20, 30)}, 1);
+    QTest::newRow("final after the steps") << "hold 20 30\nfinal 40\n" << program({hold(20, 30)}, 40);
+    QTest::newRow("final keep before the steps") << "final keep\nhold 20 30" << program({hold(20, 30)}, kKeepSetPoint);
+    QTest::newRow("final between steps is no step")
+        << "hold 20 30\nfinal 5 # then idle\nsettle 1\nhold 40 30" << program({hold(20, 30), hold(40, 30, 1)}, 5);
+    QTest::newRow("final as set-points are read") << "\tfinal\t+099\r\nramp 1 1" << program({ramp(1, 1)}, 99);
+    QTest::newRow("final 1 said outright") << "final 1\nhold 20 30" << program({hold(20, 30)}, 1);
 }
 
 void TestBenchProgram::goodText()
@@ -93,10 +103,10 @@ void TestBenchProgram::wrongText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("line");
-    QTest::newRow("upper-case command") << "Hold 20 30" << "bench.txt:1: unknown command \"Hold\" (hold, ramp or settle)" << 1;
-    QTest::newRow("unknown command") << "wait 5" << "bench.txt:1: unknown command \"wait\" (hold, ramp or settle)" << 1;
+    QTest::newRow("upper-case command") << "Hold 20 30" << "bench.txt:1: unknown command \"Hold\" (hold, ramp, settle or final)" << 1;
+    QTest::newRow("unknown command") << "wait 5" << "bench.txt:1: unknown command \"wait\" (hold, ramp, settle or final)" << 1;
     QTest::newRow("non-breaking space is no separator")
-        << "hold\u00A020 30" << "bench.txt:1: unknown command \"hold\u00A020\" (hold, ramp or settle)" << 1;
+        << "hold\u00A020 30" << "bench.txt:1: unknown command \"hold\u00A020\" (hold, ramp, settle or final)" << 1;
     QTest::newRow("hold alone") << "hold" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
     QTest::newRow("ramp without seconds") << "ramp 40" << "bench.txt:1: ramp needs SETPOINT SECONDS" << 1;
     QTest::newRow("seconds commented out") << "hold 20 #30" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
@@ -126,6 +136,25 @@ void TestBenchProgram::wrongText_data()
         << "# warm-up\n\nhold 20 30\r\n\t\nhold 40 x" << "bench.txt:5: seconds \"x\" is not a number" << 5;
     QTest::newRow("first wrong line named") << "hold 20 30\nhold 0 30\nhold 20 x" << "bench.txt:2: set-point \"0\" is out of range 1 to 99" << 2;
     QTest::newRow("good steps after a wrong one still refused") << "hold 0 1\nhold 20 30" << "bench.txt:1: set-point \"0\" is out of range 1 to 99" << 1;
+    QTest::newRow("final alone") << "hold 20 30\nfinal" << "bench.txt:2: final needs SETPOINT or keep" << 2;
+    QTest::newRow("final operand commented out") << "final # keep\nhold 20 30" << "bench.txt:1: final needs SETPOINT or keep" << 1;
+    QTest::newRow("final extra word") << "final keep now" << "bench.txt:1: extra word \"now\" after final SETPOINT or keep" << 1;
+    QTest::newRow("final with seconds") << "final 20 30" << "bench.txt:1: extra word \"30\" after final SETPOINT or keep" << 1;
+    QTest::newRow("final upper-case keep")
+        << "final Keep" << "bench.txt:1: final set-point \"Keep\" is neither a whole number nor keep" << 1;
+    QTest::newRow("final decimal comma")
+        << "final 1,5" << "bench.txt:1: final set-point \"1,5\" is neither a whole number nor keep" << 1;
+    QTest::newRow("final decimal") << "final 1.5" << "bench.txt:1: final set-point \"1.5\" is neither a whole number nor keep" << 1;
+    QTest::newRow("final 0 is no keep") << "final 0" << "bench.txt:1: final set-point \"0\" is out of range 1 to 99" << 1;
+    QTest::newRow("final 100") << "final 100" << "bench.txt:1: final set-point \"100\" is out of range 1 to 99" << 1;
+    QTest::newRow("final given twice")
+        << "final 5\nhold 20 30\n\nfinal keep" << "bench.txt:4: final given twice (first on line 1)" << 4;
+    QTest::newRow("final given twice alike") << "hold 20 30\nfinal 5\nfinal 5" << "bench.txt:3: final given twice (first on line 2)" << 3;
+    QTest::newRow("a wrong final refused before a second one")
+        << "final x\nfinal 5" << "bench.txt:1: final set-point \"x\" is neither a whole number nor keep" << 1;
+    QTest::newRow("a second final refused whatever it says")
+        << "final 5\nfinal x" << "bench.txt:2: final given twice (first on line 1)" << 2;
+    QTest::newRow("final is no step") << "final 40\n" << "bench.txt: no hold or ramp step" << 0;
     QTest::newRow("empty") << "" << "bench.txt: no hold or ramp step" << 0;
     QTest::newRow("comments and settle only") << "# nothing yet\nsettle 5\n" << "bench.txt: no hold or ramp step" << 0;
 }
@@ -191,6 +220,9 @@ void TestBenchProgram::textReadsBack_data()
     QTest::newRow("settle before the first step") << program({ramp(20, 1, 10), hold(20, 30, 10)});
     QTest::newRow("seconds that print long") << program({hold(20, 0.1 + 0.2, 1.0 / 3.0), hold(30, 1e-5)});
     QTest::newRow("a day") << program({hold(99, 86400, 86400)});
+    QTest::newRow("final set-point") << program({hold(20, 30), ramp(40, 2)}, 40);
+    QTest::newRow("final keep") << program({hold(20, 30, 0)}, kKeepSetPoint);
+    QTest::newRow("final at the top of the range") << program({hold(20, 30)}, 99);
 }
 
 void TestBenchProgram::textReadsBack()
@@ -219,6 +251,27 @@ void TestBenchProgram::textAsSaved()
     QVERIFY(LoadProgram("saved.txt").Program == p);
 }
 
+void TestBenchProgram::finalLineAsSaved_data()
+{
+    QTest::addColumn<int>("finalSetPoint");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the minimum goes without saying") << 1 << "settle 0\nhold 20 30\n";
+    QTest::newRow("a set-point, last") << 40 << "settle 0\nhold 20 30\nfinal 40\n";
+    QTest::newRow("keep, last") << kKeepSetPoint << "settle 0\nhold 20 30\nfinal keep\n";
+}
+
+// The final line is written after the steps, as the last thing the program does, and only
+// when it is not the minimum that a file without one ends with.
+void TestBenchProgram::finalLineAsSaved()
+{
+    QFETCH(int, finalSetPoint);
+    QFETCH(QString, text);
+    const TBenchProgram p = program({hold(20, 30, 0)}, finalSetPoint);
+    QCOMPARE(ProgramText(p), text);
+    QCOMPARE(StepText(p.Steps[0]), QString("hold 20 30"));
+    QVERIFY(ParseProgram(text, "x").Program == p);
+}
+
 void TestBenchProgram::saveFailsWithReason()
 {
     WorkingFolder folder;
@@ -241,6 +294,11 @@ void TestBenchProgram::checkBuiltProgram_data()
     QTest::newRow("0 s") << program({hold(20, 0)}) << "step 1: seconds 0 is out of range (more than 0, at most 86400)";
     QTest::newRow("NaN s") << program({hold(20, nan)}) << "step 1: seconds nan is out of range (more than 0, at most 86400)";
     QTest::newRow("negative settle") << program({hold(20, 1, -1)}) << "step 1: settle seconds -1 is out of range 0 to 86400";
+    QTest::newRow("final keep") << program({hold(20, 30)}, kKeepSetPoint) << "";
+    QTest::newRow("final 99") << program({hold(20, 30)}, 99) << "";
+    QTest::newRow("final below keep") << program({hold(20, 30)}, -1) << "final set-point -1 is out of range 1 to 99";
+    QTest::newRow("final 100") << program({hold(20, 30)}, 100) << "final set-point 100 is out of range 1 to 99";
+    QTest::newRow("steps checked before final") << program({hold(0, 30)}, 100) << "step 1: set-point 0 is out of range 1 to 99";
 }
 
 void TestBenchProgram::checkBuiltProgram()

@@ -1,9 +1,11 @@
-// The bench-program editor: its rows and the program they make (tables, no window), then the
-// window against real program files: opening and saving, the refusals with their messages,
-// the row buttons and keys, the cell editors, and the file choosers. Runs in a German locale,
-// so seconds must keep their point.
+// The bench-program editor: its rows, the program they make and how typed text is read (tables,
+// no window), then the window against real program files: opening and saving with the final
+// set-point, the refusals with their messages, the row buttons and keys, the cell editors typed
+// into, and the file choosers. Runs in a German locale, so seconds must keep their point; the
+// typing table runs in the C locale too.
 #include "programs/BenchProgram.h"
 #include "ui/ProgramEditor.h"
+#include "acquisition/DecimalText.h"
 #include "ui/ProgramRows.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"
@@ -22,11 +24,14 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <clocale>
 #include <memory>
 
 Q_DECLARE_METATYPE(TProgramRow)
 
 namespace {
+
+constexpr int kFinalField = -1;   // in a table of cells typed into: the final set-point
 
 // A program as a file would hold it; the parser is the core's, tested on its own.
 TBenchProgram programOf(const char *text)
@@ -52,6 +57,23 @@ QVector<TProgramRow> rowsOf(const QString &text)
         rows.append(row);
     }
     return rows;
+}
+
+// Switches the C library's and Qt's default locale, which the cell editors opened after it take;
+// the German one is the test's own (initTestCase).
+void enterLocale(bool german)
+{
+    std::setlocale(LC_ALL, german ? "de_DE.UTF-8" : "C");
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+}
+
+// The text an editor shows, whether it is a line or holds one.
+QString shownText(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit *>();
+    return line ? line->text() : QStringLiteral("(no line)");
 }
 
 QString textOf(const QVector<TProgramRow> &rows)
@@ -82,9 +104,13 @@ private slots:
     void programOfRows();
     void newRow_data();
     void newRow();
+    void readTyped_data();
+    void readTyped();
 
     void window();
     void openAndSave();
+    void finalKept_data();
+    void finalKept();
     void openRefused_data();
     void openRefused();
     void saveRefused_data();
@@ -94,8 +120,11 @@ private slots:
     void rowKeys();
     void saveTakesAnOpenEdit();
     void commandChange();
-    void typing_data();
-    void typing();
+    void typedAndSaved_data();
+    void typedAndSaved();
+    void refusedTextAndFocus();
+    void modelTakes_data();
+    void modelTakes();
     void fileChoosers();
     void openAsksBeforeDiscarding();
 
@@ -134,6 +163,7 @@ void TestProgramEditor::init()
 
 void TestProgramEditor::cleanup()
 {
+    enterLocale(true);
     m_editor.reset();
     m_folder.reset();
 }
@@ -251,6 +281,55 @@ void TestProgramEditor::newRow()
     QCOMPARE(textOf({NewRowAfter(rowsOf(rows), after)}), added);
 }
 
+void TestProgramEditor::readTyped_data()
+{
+    QTest::addColumn<QString>("field");   // set-point, or seconds of a hold or settle, or final
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");    // the value read, or "" when refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("set-point") << "set-point" << "45" << "45" << "";
+    QTest::newRow("spaces and tabs around") << "set-point" << " \t45 " << "45" << "";
+    QTest::newRow("a space inside") << "set-point" << "4 5" << "" << "set-point \"4 5\" is not a whole number";
+    QTest::newRow("no-break space is no space")
+        << "set-point" << "45\u00A0" << "" << "set-point \"45\u00A0\" is not a whole number";
+    QTest::newRow("set-point beyond 64 bits")
+        << "set-point" << "99999999999999999999" << "" << "set-point \"99999999999999999999\" is out of range 1 to 99";
+    QTest::newRow("a hold of 0 s") << "hold" << "0" << "" << "seconds \"0\" is out of range (more than 0, at most 86400)";
+    QTest::newRow("a settle of 0 s") << "settle" << "0" << "0" << "";
+    QTest::newRow("a settle of minus 0 s") << "settle" << "-0" << "0" << "";
+    QTest::newRow("a settle of minus 1 s") << "settle" << "-1" << "" << "seconds \"-1\" is out of range 0 to 86400";
+    QTest::newRow("seconds with a point") << "hold" << ".25" << "0.25" << "";
+    QTest::newRow("seconds with a comma") << "settle" << "0,5" << "" << "seconds \"0,5\" is not a number";
+    QTest::newRow("final set-point") << "final" << "40" << "40" << "";
+    QTest::newRow("final keep") << "final" << " keep " << "keep" << "";
+    QTest::newRow("final Keep") << "final" << "Keep" << "" << "final set-point \"Keep\" is neither a whole number nor keep";
+    QTest::newRow("no final") << "final" << "" << "" << "final set-point \"\" is neither a whole number nor keep";
+    QTest::newRow("final 0") << "final" << "0" << "" << "final set-point \"0\" is out of range 1 to 99";
+}
+
+// What is typed is read as a word of a program file, with the file's reasons.
+void TestProgramEditor::readTyped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QFETCH(QString, refusal);
+    QString why;
+    QString value;
+    if (field == QLatin1String("set-point") || field == QLatin1String("final")) {
+        int v = -1;
+        why = field == QLatin1String("final") ? ReadFinalText(typed, &v) : ReadSetPointText(typed, &v);
+        value = field == QLatin1String("final") ? FinalWord(v) : QString::number(v);
+    } else {
+        double v = -1;
+        why = ReadSecondsText(field == QLatin1String("settle") ? TRowCommand::Settle : TRowCommand::Hold, typed, &v);
+        value = PlainDecimalText(v);
+    }
+    QCOMPARE(why, refusal);
+    if (refusal.isEmpty())
+        QCOMPARE(value, read);
+}
+
 // ---- the window
 
 void TestProgramEditor::window()
@@ -262,10 +341,12 @@ void TestProgramEditor::window()
     QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Set-point"));
     QCOMPARE(model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Seconds"));
     const QList<QWidget *> controls = {m_editor->Table, m_editor->AddButton, m_editor->RemoveButton,
-                                       m_editor->UpButton, m_editor->DownButton, m_editor->OpenButton,
-                                       m_editor->SaveButton, m_editor->CloseButton};
+                                       m_editor->UpButton, m_editor->DownButton, m_editor->FinalEdit,
+                                       m_editor->OpenButton, m_editor->SaveButton, m_editor->CloseButton};
     for (QWidget *w : controls)
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    QCOMPARE(m_editor->FinalEdit->text(), QStringLiteral("1"));
+    QVERIFY(m_editor->Program().FinalSetPoint == kMinSetPoint);
     QVERIFY(m_editor->SaveButton->toolTip().contains(QStringLiteral("Comments")));
 
     // with nothing to act on, the row buttons are off; Enter presses no button
@@ -275,7 +356,15 @@ void TestProgramEditor::window()
         QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
 
     m_editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    // Tab goes through them as they stand, the final set-point under the table's buttons
+    m_editor->SetProgram(programOf("hold 10 1\nhold 20 1\nhold 30 1\n"));
+    m_editor->Table->setCurrentIndex(model()->index(1, 0));
+    m_editor->Table->setFocus();
+    for (int i = 1; i < controls.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), controls.at(i));
+    }
     m_editor->CloseButton->click();
     QVERIFY(!m_editor->isVisible());
 }
@@ -310,12 +399,42 @@ void TestProgramEditor::openAndSave()
     QVERIFY(ReadTestFile(QStringLiteral("programs/warmup.txt")).startsWith("# warm-up\n"));
 }
 
+void TestProgramEditor::finalKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("none") << QByteArray("hold 20 30\n") << "1" << QByteArray("hold 20 30\n");
+    QTest::newRow("keep") << QByteArray("hold 20 30\nfinal keep\n") << "keep" << QByteArray("hold 20 30\nfinal keep\n");
+    QTest::newRow("a set-point") << QByteArray("hold 20 30\nfinal 40\n") << "40" << QByteArray("hold 20 30\nfinal 40\n");
+    QTest::newRow("first in the file, last when saved")
+        << QByteArray("final 99 # full\nsettle 1\nhold 20 30\n") << "99" << QByteArray("settle 1\nhold 20 30\nfinal 99\n");
+    QTest::newRow("the minimum said outright") << QByteArray("hold 20 30\nfinal 1\n") << "1" << QByteArray("hold 20 30\n");
+}
+
+// The final line of a file opened is shown under the table and saved again, so that Open then
+// Save leaves the program as it runs.
+void TestProgramEditor::finalKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, saved);
+    WriteTestFile(QStringLiteral("programs/a.txt"), file);
+    QVERIFY(m_editor->LoadFile(QStringLiteral("programs/a.txt"), nullptr));
+    QCOMPARE(m_editor->FinalEdit->text(), shown);
+    QVERIFY(m_editor->Program() == LoadProgram(QStringLiteral("programs/a.txt")).Program);
+    QString why;
+    QVERIFY2(m_editor->SaveFile(QStringLiteral("programs/b.txt"), &why), qPrintable(why));
+    QCOMPARE(ReadTestFile(QStringLiteral("programs/b.txt")), saved);
+    QVERIFY(!m_editor->isWindowModified());
+}
+
 void TestProgramEditor::openRefused_data()
 {
     QTest::addColumn<QByteArray>("content");   // empty: no file
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown command") << QByteArray("hold 20 30\nhodl 20 30\n")
-                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp or settle)";
+                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp, settle or final)";
     QTest::newRow("decimal comma") << QByteArray("# the locale's comma\nhold 20 2,5\n")
                                    << "programs/bad.txt:2: seconds \"2,5\" is not a number";
     QTest::newRow("comments only") << QByteArray("# nothing yet\n") << "programs/bad.txt: no hold or ramp step";
@@ -524,37 +643,169 @@ void TestProgramEditor::commandChange()
     QCOMPARE(stepNumbers(), (QStringList{"1", "2"}));
 }
 
-void TestProgramEditor::typing_data()
+void TestProgramEditor::typedAndSaved_data()
 {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("shown");   // row 0 of "hold 20 30"
-    QTest::newRow("seconds with a point") << 2 << "2.5" << "2.5";
-    QTest::newRow("the locale's comma is not taken") << 2 << "2,5" << "25";
-    QTest::newRow("no sign, no exponent") << 2 << "-1e3" << "13";
-    QTest::newRow("a lone point leaves the cell") << 2 << "." << "30";
-    QTest::newRow("an empty line leaves the cell") << 2 << "" << "30";
-    QTest::newRow("set-point") << 1 << "45" << "45";
-    QTest::newRow("set-point above 99 is not taken") << 1 << "150" << "15";
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<int>("column");   // of row 0 of "hold 20 30", or kFinalField
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("file");   // what Save writes; nothing when refused
+    QTest::addColumn<QString>("refusal");
+    const int setPoint = 1;
+    const int seconds = 2;
+    const int final = kFinalField;
+    struct Case
+    {
+        const char *name;
+        int column;
+        const char *typed;
+        const char *file;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"seconds with a point", seconds, "2.5", "hold 20 2.5\n", ""},
+        {"seconds with a comma", seconds, "1,5", "", "seconds \"1,5\" is not a number"},
+        {"seconds with thousands", seconds, "1.000,5", "", "seconds \"1.000,5\" is not a number"},
+        {"seconds with sign and exponent", seconds, "-1e3", "", "seconds \"-1e3\" is not a number"},
+        {"seconds with a unit", seconds, "30s", "", "seconds \"30s\" is not a number"},
+        {"a lone point", seconds, ".", "", "seconds \".\" is not a number"},
+        {"no seconds", seconds, "", "", "seconds \"\" is not a number"},
+        {"a hold of no time", seconds, "0", "", "seconds \"0\" is out of range (more than 0, at most 86400)"},
+        {"a day", seconds, "86400", "hold 20 86400\n", ""},
+        {"spaces around seconds", seconds, " 12 ", "hold 20 12\n", ""},
+        {"set-point", setPoint, "45", "hold 45 30\n", ""},
+        {"set-point with sign and zeros", setPoint, "+07", "hold 7 30\n", ""},
+        {"set-point with a comma", setPoint, "1,5", "", "set-point \"1,5\" is not a whole number"},
+        {"set-point with a point", setPoint, "1.5", "", "set-point \"1.5\" is not a whole number"},
+        {"set-point with thousands", setPoint, "1.000", "", "set-point \"1.000\" is not a whole number"},
+        {"set-point above 99", setPoint, "150", "", "set-point \"150\" is out of range 1 to 99"},
+        {"set-point 0", setPoint, "0", "", "set-point \"0\" is out of range 1 to 99"},
+        {"no set-point", setPoint, "", "", "set-point \"\" is not a whole number"},
+        {"final set-point", final, "40", "hold 20 30\nfinal 40\n", ""},
+        {"final keep", final, "keep", "hold 20 30\nfinal keep\n", ""},
+        {"final minimum", final, "1", "hold 20 30\n", ""},
+        {"final with a comma", final, "1,5", "", "final set-point \"1,5\" is neither a whole number nor keep"},
+        {"final Keep", final, "Keep", "", "final set-point \"Keep\" is neither a whole number nor keep"},
+        {"final 0", final, "0", "", "final set-point \"0\" is out of range 1 to 99"},
+        {"final 100", final, "100", "", "final set-point \"100\" is out of range 1 to 99"},
+    };
+    for (bool german : {false, true}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s, %s", german ? "de_DE" : "C", c.name)
+                << german << c.column << QString::fromUtf8(c.typed) << QByteArray(c.file) << QString::fromUtf8(c.refusal);
+        }
+    }
 }
 
-// What the keyboard puts into a cell through its editor, in a German locale.
-void TestProgramEditor::typing()
+// What the keyboard puts into a cell is read as a program file reads its words, in the C and
+// in a German locale: taken and saved as typed, or refused with the file's reason, the cell
+// unchanged, the text left as typed to be mended, and nothing saved while it is there.
+void TestProgramEditor::typedAndSaved()
 {
+    QFETCH(bool, german);
     QFETCH(int, column);
-    QFETCH(QString, keys);
-    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    enterLocale(german);
     m_editor->SetProgram(programOf("hold 20 30\n"));
     m_editor->show();
     QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
-    QWidget *editor = openEditor(0, column);
+    const bool cell = column != kFinalField;
+    QPointer<QWidget> editor = cell ? openEditor(0, column) : m_editor->FinalEdit;
     QVERIFY(editor);
-    QCOMPARE(editor->accessibleName(), column == 2 ? QStringLiteral("Seconds") : QStringLiteral("Set-point"));
+    if (!cell)
+        editor->setFocus();
+    const char *const names[] = {"Final set-point", "", "Set-point", "Seconds"};
+    QCOMPARE(editor->accessibleName(), QLatin1String(names[column + 1]));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, keys);
-    commit(editor);
-    QCOMPARE(cell(0, column), shown);
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(shownText(editor), typed);   // no keystroke dropped or changed
+    QTest::keyClick(editor, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+
+    QString why;
+    if (refusal.isEmpty()) {
+        QVERIFY(!cell || !editor || !editor->isVisible());
+        QVERIFY2(m_editor->SaveFile(QStringLiteral("programs/p.txt"), &why), qPrintable(why));
+        QCOMPARE(ReadTestFile(QStringLiteral("programs/p.txt")), file);
+        return;
+    }
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not taken: ") + refusal);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(shownText(editor), typed);
+    QCOMPARE(tableText(), QStringLiteral("hold 20 30"));
+    QVERIFY(m_editor->Program() == programOf("hold 20 30\n"));
+    QVERIFY(!m_editor->SaveFile(QStringLiteral("programs/p.txt"), &why));
+    QCOMPARE(why, refusal);
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not saved: ") + refusal);
+    QVERIFY(!QFile::exists(QStringLiteral("programs/p.txt")));
+}
+
+// A refused text stays in its cell's editor when the focus goes to a button, so that Save
+// pressed with the mouse refuses it rather than writing the value under it; moving to another
+// cell leaves the cell as it was, and says so.
+void TestProgramEditor::refusedTextAndFocus()
+{
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    int asked = 0;
+    m_editor->ChooseSaveFile = [&asked](QWidget *, const QString &) {
+        ++asked;
+        return QDir::current().absoluteFilePath(QStringLiteral("programs/p.txt"));
+    };
+    QPointer<QWidget> editor = openEditor(0, 2);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("1,5"));
+
+    QTest::mouseClick(m_editor->SaveButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->SaveButton));
+    QCOMPARE(asked, 0);
+    QVERIFY(!QFile::exists(QStringLiteral("programs/p.txt")));
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not saved: seconds \"1,5\" is not a number"));
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(shownText(editor), QStringLiteral("1,5"));
+
+    m_editor->Table->setCurrentIndex(model()->index(0, 1));
+    QCoreApplication::processEvents();
+    QVERIFY(!editor || !editor->isVisible());
+    QCOMPARE(m_editor->Message->text(), QStringLiteral("Not taken: seconds \"1,5\" is not a number"));
+    QCOMPARE(tableText(), QStringLiteral("hold 20 30"));
+    QVERIFY(m_editor->Program() == programOf("hold 20 30\n"));
+    m_editor->SaveButton->click();
+    QCOMPARE(asked, 1);
+    QCOMPARE(ReadTestFile(QStringLiteral("programs/p.txt")), QByteArray("hold 20 30\n"));
+}
+
+void TestProgramEditor::modelTakes_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");   // row 0 of "hold 20 30" afterwards
+    QTest::newRow("set-point as a number") << 1 << QVariant(45) << "hold 45 30";
+    QTest::newRow("set-point as text") << 1 << QVariant(QStringLiteral("45")) << "hold 45 30";
+    QTest::newRow("whole set-point as a double") << 1 << QVariant(45.0) << "hold 45 30";
+    QTest::newRow("set-point with a fraction is not rounded") << 1 << QVariant(15.7) << "hold 20 30";
+    QTest::newRow("set-point text with a comma") << 1 << QVariant(QStringLiteral("1,5")) << "hold 20 30";
+    QTest::newRow("set-point out of range") << 1 << QVariant(150) << "hold 20 30";
+    QTest::newRow("seconds as a number") << 2 << QVariant(2.5) << "hold 20 2.5";
+    QTest::newRow("seconds as text") << 2 << QVariant(QStringLiteral("2.5")) << "hold 20 2.5";
+    QTest::newRow("seconds text with a comma") << 2 << QVariant(QStringLiteral("2,5")) << "hold 20 30";
+}
+
+// The model takes a value by the program file's rules too (its range as a step's is Save's
+// to check): a text that is no number, or a set-point with a fraction, leaves the cell.
+void TestProgramEditor::modelTakes()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    m_editor->SetProgram(programOf("hold 20 30\n"));
+    QCOMPARE(model()->setData(model()->index(0, column), value), shown != QLatin1String("hold 20 30"));
+    QCOMPARE(tableText(), shown);
 }
 
 void TestProgramEditor::fileChoosers()

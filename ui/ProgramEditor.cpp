@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -30,6 +31,7 @@ const char *const kSuffix = "txt";
 // the widest text each column shows, with room for the sort of numbers typed into it
 const char *const kColumnSamples[] = {"settle  \u25BE", "99", "86400.25"};
 const char *const kStepNumberSample = "99";
+const char *const kFinalSample = "keep 99";   // room for "keep" and for what is typed after it
 constexpr int kCellPadding = 16;
 
 QString chooseOpenFile(QWidget *parent, const QString &folder)
@@ -129,10 +131,22 @@ void TProgramEditor::createControls()
     OpenButton = makeButton(this, "OpenButton", QStringLiteral("&Open..."), QStringLiteral("Open"));
     OpenButton->setToolTip(QStringLiteral("Opens a program file, from %1/ at first").arg(QLatin1String(kProgramsFolder)));
     SaveButton = makeButton(this, "SaveButton", QStringLiteral("&Save..."), QStringLiteral("Save"));
-    SaveButton->setToolTip(QStringLiteral("Writes the steps as shown, in %1/ at first. Comments of the file opened, "
-                                          "and a settle after the last step, are not kept.")
+    SaveButton->setToolTip(QStringLiteral("Writes the steps and the final set-point as shown, in %1/ at first. "
+                                          "Comments of the file opened, and a settle after the last step, are not kept.")
                                .arg(QLatin1String(kProgramsFolder)));
     CloseButton = makeButton(this, "CloseButton", QStringLiteral("&Close"), QStringLiteral("Close"));
+
+    FinalEdit = new QLineEdit(this);
+    FinalEdit->setObjectName(QStringLiteral("FinalEdit"));
+    FinalEdit->setAccessibleName(QStringLiteral("Final set-point"));
+    FinalEdit->setToolTip(QStringLiteral("Sent when the program ends or is stopped: a set-point 1 to 99 (1, the "
+                                         "minimum, leaves the engine at rest), or keep to leave the last one"));
+    FinalEdit->setFixedWidth(FinalEdit->fontMetrics().horizontalAdvance(QLatin1String(kFinalSample)) + kCellPadding);
+    FinalEdit->setAlignment(Qt::AlignRight);
+    FinalEdit->setText(FinalWord(m_finalSetPoint));
+    auto *finalLabel = new QLabel(QStringLiteral("&Final set-point:"), this);
+    finalLabel->setBuddy(FinalEdit);
+    auto *finalHint = new QLabel(QStringLiteral("1 to 99, or keep: sent when the program ends or is stopped"), this);
 
     Message = NewMessageLine(this);
 
@@ -143,6 +157,10 @@ void TProgramEditor::createControls()
     auto *top = new QHBoxLayout;
     top->addWidget(Table, 1);
     top->addLayout(rowButtons);
+    auto *finalRow = new QHBoxLayout;
+    finalRow->addWidget(finalLabel);
+    finalRow->addWidget(FinalEdit);
+    finalRow->addWidget(finalHint, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(OpenButton);
     bottom->addWidget(SaveButton);
@@ -150,11 +168,12 @@ void TProgramEditor::createControls()
     bottom->addWidget(CloseButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
+    layout->addLayout(finalRow);
     layout->addWidget(Message);
     layout->addLayout(bottom);
 
     const QList<QWidget *> order = {Table, AddButton, RemoveButton, UpButton, DownButton,
-                                    OpenButton, SaveButton, CloseButton};
+                                    FinalEdit, OpenButton, SaveButton, CloseButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -181,6 +200,13 @@ void TProgramEditor::bindHandlers()
     // Enter on a cell opens its editor, as F2 does
     connect(Table, &QAbstractItemView::activated, Table, qOverload<const QModelIndex &>(&QAbstractItemView::edit));
 
+    connect(m_delegate, &TProgramDelegate::Refused, this, &TProgramEditor::refused);
+    connect(FinalEdit, &QLineEdit::editingFinished, this, [this] {
+        const QString why = takeFinal();
+        if (!why.isEmpty())
+            refused(why);
+    });
+
     const auto changed = [this] {
         setWindowModified(true);
         updateButtons();
@@ -201,7 +227,7 @@ bool TProgramEditor::LoadFile(const QString &path, QString *error)
         setError(error, parse.Error);
         return false;
     }
-    m_model->SetRows(RowsOfProgram(parse.Program));
+    showProgram(parse.Program);
     setFileName(path);
     makeCurrent(0);
     const int steps = int(parse.Program.Steps.size());
@@ -211,7 +237,11 @@ bool TProgramEditor::LoadFile(const QString &path, QString *error)
 
 bool TProgramEditor::SaveFile(const QString &path, QString *error)
 {
-    commitOpenEdit();
+    const QString typed = takeTypedText();
+    if (!typed.isEmpty()) {
+        setError(error, typed);
+        return false;
+    }
     const TBenchProgram program = Program();
     if (!canRun(program, error))
         return false;
@@ -230,12 +260,14 @@ bool TProgramEditor::SaveFile(const QString &path, QString *error)
 
 TBenchProgram TProgramEditor::Program() const
 {
-    return ProgramOfRows(m_model->Rows());
+    TBenchProgram program = ProgramOfRows(m_model->Rows());
+    program.FinalSetPoint = m_finalSetPoint;
+    return program;
 }
 
 void TProgramEditor::SetProgram(const TBenchProgram &program)
 {
-    m_model->SetRows(RowsOfProgram(program));
+    showProgram(program);
     makeCurrent(0);
     ShowMessage(Message, QString(), false);
 }
@@ -276,8 +308,7 @@ void TProgramEditor::OpenClick()
 void TProgramEditor::SaveClick()
 {
     // a program that cannot run is refused before the user picks a file for it
-    commitOpenEdit();
-    if (!canRun(Program(), nullptr))
+    if (!takeTypedText().isEmpty() || !canRun(Program(), nullptr))
         return;
     QDir().mkpath(QDir::current().absoluteFilePath(QLatin1String(kProgramsFolder)));
     const QString suggested = m_fileName.isEmpty()
@@ -288,11 +319,44 @@ void TProgramEditor::SaveClick()
         SaveFile(path, nullptr);
 }
 
-void TProgramEditor::commitOpenEdit()
+void TProgramEditor::showProgram(const TBenchProgram &program)
 {
-    // a key that presses a button (Alt+S) leaves the editor open and its text not yet taken
+    m_model->SetRows(RowsOfProgram(program));
+    m_finalSetPoint = program.FinalSetPoint;
+    FinalEdit->setText(FinalWord(m_finalSetPoint));
+}
+
+QString TProgramEditor::takeTypedText()
+{
+    // A key that presses a button (Alt+S) leaves a cell editor open and its text not yet taken;
+    // a text refused stays there, whether the focus went elsewhere or not.
+    QString why;
     if (QWidget *editor = Table->indexWidget(Table->currentIndex()))
-        m_delegate->Commit(editor);
+        why = m_delegate->Commit(editor);
+    if (why.isEmpty())
+        why = takeFinal();
+    if (!why.isEmpty())
+        ShowMessage(Message, QStringLiteral("Not saved: ") + why, true);
+    return why;
+}
+
+QString TProgramEditor::takeFinal()
+{
+    int value = m_finalSetPoint;
+    const QString why = ReadFinalText(FinalEdit->text(), &value);
+    if (!why.isEmpty())
+        return why;
+    FinalEdit->setText(FinalWord(value));   // as the file will hold it
+    if (value != m_finalSetPoint) {
+        m_finalSetPoint = value;
+        setWindowModified(true);
+    }
+    return {};
+}
+
+void TProgramEditor::refused(const QString &why)
+{
+    ShowMessage(Message, QStringLiteral("Not taken: ") + why, true);
 }
 
 bool TProgramEditor::canRun(const TBenchProgram &program, QString *error)

@@ -1,6 +1,8 @@
 // The bench-program editor: a table of the program's lines (hold, ramp, settle) to add, remove,
-// reorder and edit, opened from and saved to program files through the core, which says why a
-// file does not read or a program cannot run.
+// reorder and edit, and under it the final set-point, opened from and saved to program files
+// through the core, which says why a file does not read or a program cannot run. What is typed
+// is read as the file reads it; a text that does not read is refused with the reason, and
+// nothing is saved while it is shown.
 #pragma once
 
 #include "programs/BenchProgram.h"
@@ -10,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class TProgramDelegate;
@@ -35,7 +38,11 @@ public:
     QTableView *Table;
     QPushButton *AddButton, *RemoveButton, *UpButton, *DownButton;
     QPushButton *OpenButton, *SaveButton, *CloseButton;
-    QLabel *Message;   // under the table: why a file was not opened or saved, or what was
+    // The final line: a set-point 1 to 99, or "keep"; the minimum, 1, writes no line.
+    QLineEdit *FinalEdit;
+    // Under the table: why a file was not opened or saved, or a typed text not taken, or what was
+    // done.
+    QLabel *Message;
 
     // Where Open... and Save... get their file: file dialogs, unless a test gives its own.
     TFileChooser ChooseOpenFile;
@@ -44,12 +51,15 @@ public:
     // Shows the program of a file. A file the parser refuses leaves the table as it was and
     // *error (also shown) is the parser's "FILE:LINE: what".
     bool LoadFile(const QString &path, QString *error);
-    // Writes the program shown, with what a cell editor still open holds. One CheckProgram refuses is not written: *error (also shown)
-    // is its fault ("step 3: ..."), numbered as the table numbers steps, and that step is made
-    // current. Emits Saved on success.
+    // Writes the program shown, with what a cell editor still open and the final set-point hold.
+    // A text there that does not read is not saved: *error (also shown) is why ("seconds \"1,5\"
+    // is not a number"). One CheckProgram refuses is not written: *error (also shown) is its
+    // fault ("step 3: ..."), numbered as the table numbers steps, and that step is made current.
+    // Emits Saved on success.
     bool SaveFile(const QString &path, QString *error);
 
-    // The program of the rows; what a cell editor still open holds counts once it closes.
+    // The program of the rows and the final set-point; what a cell editor still open holds
+    // counts once it closes, and the final set-point's text once it is taken (Enter, Save).
     TBenchProgram Program() const;
     // Shows a program; the file name stays, and the program counts as changed from its file.
     void SetProgram(const TBenchProgram &program);
@@ -69,7 +79,15 @@ signals:
 
 private:
     void createControls();
-    void commitOpenEdit();
+    // Shows a program and its final set-point.
+    void showProgram(const TBenchProgram &program);
+    // Takes what an open cell editor and the final set-point hold, before a save: "" when both
+    // were taken, otherwise why not, also shown as why nothing is saved.
+    QString takeTypedText();
+    // Takes the final set-point's text, written again as the file will hold it; why not, or "".
+    QString takeFinal();
+    // Shows why a text typed was not taken.
+    void refused(const QString &why);
     void bindHandlers();
     // CheckProgram's word on the program: a fault is shown, its step made current.
     bool canRun(const TBenchProgram &program, QString *error);
@@ -83,5 +101,6 @@ private:
 
     TProgramModel *m_model;
     TProgramDelegate *m_delegate;
+    int m_finalSetPoint = kMinSetPoint;
     QString m_fileName;
 };

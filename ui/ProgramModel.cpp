@@ -4,6 +4,7 @@
 #include "acquisition/DecimalText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -11,24 +12,35 @@ namespace {
 const char *const kTitles[TProgramModel::kColumnCount] = {"Command", "Set-point", "Seconds"};
 const char *const kTips[TProgramModel::kColumnCount] = {
     "hold: keep the set-point; ramp: move to it evenly; settle: seconds left out of the summaries of the holds below",
-    "The engine's throttle, 1 to 99",
-    "How long the step lasts; for settle, the seconds at the start of each hold below left out of its summary",
+    "The engine's throttle, a whole number 1 to 99",
+    "How long the step lasts, with a point (2.5); for settle, the seconds at the start of each hold below left out "
+    "of its summary",
 };
 
+// Text is read as a program file's word; a number is taken only when whole, never rounded.
 std::optional<int> setPointOf(const QVariant &value)
 {
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok || !IsSetPoint(v))
+    if (value.typeId() == QMetaType::QString) {
+        const std::optional<qint64> v = ReadWholeNumber(value.toString());
+        if (!v || !IsSetPoint(*v))
+            return std::nullopt;
+        return int(*v);
+    }
+    if (value.typeId() != QMetaType::Int && value.typeId() != QMetaType::Double)
         return std::nullopt;
-    return v;
+    const double v = value.toDouble();
+    // the comparisons also refuse NaN
+    if (!(v >= kMinSetPoint && v <= kMaxSetPoint) || v != std::floor(v))
+        return std::nullopt;
+    return int(v);
 }
 
-// Text is read as program files are, with a point in every locale; a double is taken as it is.
+// Text is read as a program file's word, with a point in every locale; a number is taken as
+// it is.
 std::optional<double> secondsOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString)
-        return ReadPlainDecimal(value.toString().trimmed());
+        return ReadPlainDecimal(value.toString());
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int)
         return value.toDouble();
     return std::nullopt;

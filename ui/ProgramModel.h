@@ -28,8 +28,9 @@ public:
     // Display: the texts shown, seconds with a point in every locale, no set-point for a settle.
     // Edit: the command's word, the set-point and the seconds as numbers.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // Command: its word. Set-point: a whole number from 1 to 99. Seconds: a number, or a
-    // plain decimal text with a point; the range is checked when the program is saved.
+    // Command: its word. Set-point: a whole number from 1 to 99, as a number (never rounded)
+    // or as a program file's word. Seconds: a number, or a plain decimal text with a point; the
+    // range is checked when the program is saved. Anything else leaves the cell (false).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // A settle row's set-point is neither enabled nor editable.
     Qt::ItemFlags flags(const QModelIndex &index) const override;

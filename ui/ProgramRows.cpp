@@ -21,6 +21,18 @@ TProgramRow stepRow(const TBenchStep &step)
     return {step.Kind == TStepKind::Hold ? TRowCommand::Hold : TRowCommand::Ramp, step.SetPoint, step.Seconds};
 }
 
+// The text without the spaces and tabs around it, which separate the words of a program line.
+QStringView wordOf(const QString &text)
+{
+    QStringView word(text);
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!word.isEmpty() && isBlank(word.front()))
+        word = word.mid(1);
+    while (!word.isEmpty() && isBlank(word.back()))
+        word.chop(1);
+    return word;
+}
+
 } // namespace
 
 QString CommandWord(TRowCommand command)
@@ -99,6 +111,21 @@ int StepOfFault(const QString &fault)
     static const QRegularExpression stepPrefix(QStringLiteral("^step (\\d+): "));
     const QRegularExpressionMatch match = stepPrefix.match(fault);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString ReadSetPointText(const QString &text, int *setPoint)
+{
+    return ReadSetPointWord(wordOf(text), setPoint);
+}
+
+QString ReadSecondsText(TRowCommand command, const QString &text, double *seconds)
+{
+    return ReadSecondsWord(wordOf(text), command == TRowCommand::Settle, seconds);
+}
+
+QString ReadFinalText(const QString &text, int *finalSetPoint)
+{
+    return ReadFinalWord(wordOf(text), finalSetPoint);
 }
 
 TProgramRow NewRowAfter(const QVector<TProgramRow> &rows, int after)

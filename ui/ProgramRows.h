@@ -47,6 +47,16 @@ int RowOfStep(const QVector<TProgramRow> &rows, int step);
 // The step a fault of CheckProgram names ("step 3: ..."); 0 when it names none.
 int StepOfFault(const QString &fault);
 
+// What the user types into a row's set-point or seconds, or as the final set-point, read as
+// the word of a program line: "" with the value set, or why it is refused in the words of a
+// program file's error ("seconds \"1,5\" is not a number"). Spaces and tabs around the text
+// are no part of it, as around a word of a line; nothing else is dropped or read loosely.
+QString ReadSetPointText(const QString &text, int *setPoint);
+// The range is that of the row's command: a settle may be 0 s, a hold or ramp may not.
+QString ReadSecondsText(TRowCommand command, const QString &text, double *seconds);
+// A set-point or "keep" (kKeepSetPoint).
+QString ReadFinalText(const QString &text, int *finalSetPoint);
+
 // The row "Add step" puts below row after (-1: before the first): a hold with the set-point
 // and seconds of the nearest step at or above it, or of the first step when none is above.
 TProgramRow NewRowAfter(const QVector<TProgramRow> &rows, int after);
