@@ -33,7 +33,7 @@ int channelNamed(const QString &name)
 
 int fieldNamed(const QString &name)
 {
-    const QStringList names = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("hold")};
+    const QStringList names = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("hold"), QStringLiteral("stale")};
     if (!names.contains(name))
         qFatal("no field %s", qPrintable(name));
     return int(names.indexOf(name));
@@ -151,6 +151,11 @@ void TestLimitsDialog::limitsOfTexts_data()
         << "[V]\nmin=10.5\nmax=14.8\nhold_ms=0\n\n[RPM]\nmax=12000\nhold_ms=1500\n" << "" << "";
     QTest::newRow("below zero") << "C.min=-10|C.max=-0.5" << "[C]\nmin=-10\nmax=-0.5\nhold_ms=500\n" << "" << "";
     QTest::newRow("a hold without a limit is dropped") << "A.hold=100" << "" << "" << "";
+    QTest::newRow("a stale time") << "RPM.max=9000|RPM.stale= 100 " << "[RPM]\nmax=9000\nhold_ms=500\nstale_ms=100\n" << ""
+                                  << "";
+    QTest::newRow("a stale time at its default, or empty, is not written")
+        << "V.max=15|V.stale=2000|C.max=90|C.stale=" << "[V]\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=500\n" << "" << "";
+    QTest::newRow("a stale time without a limit is dropped") << "A.stale=300" << "" << "" << "";
 
     QTest::newRow("decimal comma") << "V.min=1,5" << "" << "[V] min \"1,5\" is not a number" << "V.min";
     QTest::newRow("exponent") << "A.max=1e3" << "" << "[A] max \"1e3\" is not a number" << "A.max";
@@ -162,6 +167,10 @@ void TestLimitsDialog::limitsOfTexts_data()
                                      << "[A] hold_ms \"-1\" is not a whole number from 0 to 86400000" << "A.hold";
     QTest::newRow("hold beyond a day") << "A.max=3|A.hold=86400001" << ""
                                        << "[A] hold_ms \"86400001\" is not a whole number from 0 to 86400000" << "A.hold";
+    QTest::newRow("stale below 100 ms") << "A.max=3|A.stale=99" << ""
+                                        << "[A] stale_ms \"99\" is not a whole number from 100 to 86400000" << "A.stale";
+    QTest::newRow("stale with a point") << "C.stale=150.5" << ""
+                                        << "[C] stale_ms \"150.5\" is not a whole number from 100 to 86400000" << "C.stale";
     QTest::newRow("min above max") << "C.min=90|C.max=80" << "" << "[C] min 90 is not below max 80" << "C.min";
     QTest::newRow("min at max") << "A.min=5|A.max=5.0" << "" << "[A] min 5 is not below max 5" << "A.min";
     QTest::newRow("the first fault in channel order") << "C.max=x|V.min=y" << "" << "[V] min \"y\" is not a number"
@@ -195,6 +204,8 @@ void TestLimitsDialog::fieldsOfWrongFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("fields");
     QTest::newRow("a wrong value as written") << QByteArray("[C]\nmax=9o\nhold_ms=250\n") << "C.max=9o|C.hold=250";
+    QTest::newRow("a stale time, right or wrong") << QByteArray("[A]\nmax=5\nstale_ms=50\n[V]\nstale_ms=300\n")
+                                                  << "A.max=5|A.stale=50|V.stale=300";
     QTest::newRow("quotes, spaces, CR LF") << QByteArray("[V]\r\n  min = \"10.5\" \r\n") << "V.min=10.5";
     QTest::newRow("a key given twice: the last") << QByteArray("[A]\nmax=3\nmax=4\n") << "A.max=4";
     QTest::newRow("unknown sections and keys left out")
@@ -217,14 +228,22 @@ void TestLimitsDialog::fieldsOfWrongFile()
 void TestLimitsDialog::window()
 {
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Safety limits"));
-    const QStringList names = {"V min", "V max", "V hold (ms)", "A min", "A max", "A hold (ms)",
-                               "RPM min", "RPM max", "RPM hold (ms)", "C min", "C max", "C hold (ms)"};
+    const QStringList names = {"V min",   "V max",   "V hold (ms)",   "V stale (ms)",     //
+                               "A min",   "A max",   "A hold (ms)",   "A stale (ms)",     //
+                               "RPM min", "RPM max", "RPM hold (ms)", "RPM stale (ms)",   //
+                               "C min",   "C max",   "C hold (ms)",   "C stale (ms)"};
     QStringList spoken;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         for (int f = 0; f < kLimitFieldCount; ++f)
             spoken << edit(TChannel(ch), TLimitField(f))->accessibleName();
     }
     QCOMPARE(spoken, names);
+    // an empty field means what its placeholder says: no limit, or the default time
+    QStringList placeholders;
+    for (int f = 0; f < kLimitFieldCount; ++f)
+        placeholders << edit(chA, TLimitField(f))->placeholderText();
+    QCOMPARE(placeholders, QStringList({"none", "none", "500", "2000"}));
+    QVERIFY2(edit(chC, lfStale)->toolTip().contains(QStringLiteral("without a reading")), qPrintable(edit(chC, lfStale)->toolTip()));
     QCOMPARE(button(QDialogButtonBox::Ok)->accessibleName(), QStringLiteral("OK"));
     QCOMPARE(button(QDialogButtonBox::Cancel)->accessibleName(), QStringLiteral("Cancel"));
 
@@ -232,7 +251,7 @@ void TestLimitsDialog::window()
     QVERIFY(showDialog());
     edit(chV, lfMin)->setFocus();
     QStringList order;
-    for (int i = 0; i < 12; ++i) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         order << QApplication::focusWidget()->accessibleName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -249,10 +268,10 @@ void TestLimitsDialog::load_data()
 
     QTest::newRow("no file") << QByteArray() << "" << "No limits: limits.ini not found" << "none";
     QTest::newRow("limits in force")
-        << QByteArray("[V]\nmin=10.5\nmax=14.8\nhold_ms=250\n[C]\nmax=90\n")
-        << "V.min=10.5|V.max=14.8|V.hold=250|C.max=90"
-        << "Limits in force from limits.ini: V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms"
-        << "V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms";
+        << QByteArray("[V]\nmin=10.5\nmax=14.8\nhold_ms=250\n[C]\nmax=90\nstale_ms=400\n")
+        << "V.min=10.5|V.max=14.8|V.hold=250|C.max=90|C.stale=400"
+        << "Limits in force from limits.ini: V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms stale 400 ms"
+        << "V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms stale 400 ms";
     QTest::newRow("a wrong file") << QByteArray("[V]\nmin=10.5\n[C]\nmax=9o\n") << "V.min=10.5|C.max=9o"
                                   << "Limits not in force: limits.ini: [C] max \"9o\" is not a number.\n"
                                      "Ok replaces the file with what is shown here."
@@ -293,6 +312,8 @@ void TestLimitsDialog::okWritesWhatIsShown()
     edit(chV, lfHold)->clear();
     QTest::keyClicks(edit(chV, lfHold), QStringLiteral("300"));
     QTest::keyClicks(edit(chR, lfMin), QStringLiteral("-0"));
+    edit(chR, lfStale)->clear();
+    QTest::keyClicks(edit(chR, lfStale), QStringLiteral("750"));
     edit(chA, lfMax)->clear();
     QTest::keyClicks(edit(chA, lfMin), QStringLiteral("0.25"));
 
@@ -301,12 +322,12 @@ void TestLimitsDialog::okWritesWhatIsShown()
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmax=12.5\nhold_ms=300\n\n[A]\nmin=0.25\nhold_ms=0\n\n"
-                                         "[RPM]\nmin=0\nhold_ms=500\n"));
+                                         "[RPM]\nmin=0\nhold_ms=500\nstale_ms=750\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
     QVERIFY(back.Limits == m_dialog->Limits());
     QCOMPARE(SafetyLimitsSummary(m_dialog->Limits()),
-             QStringLiteral("V max 12.5 hold 300 ms; A min 0.25 hold 0 ms; RPM min 0 hold 500 ms"));
+             QStringLiteral("V max 12.5 hold 300 ms; A min 0.25 hold 0 ms; RPM min 0 hold 500 ms stale 750 ms"));
 }
 
 void TestLimitsDialog::okRefused_data()
