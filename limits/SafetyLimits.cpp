@@ -1,6 +1,8 @@
 // Safety limits and their INI file.
 #include "limits/SafetyLimits.h"
 
+#include "limits/SafetyLimitsUpdate.h"
+
 #include "acquisition/Channel.h"
 #include "acquisition/DecimalText.h"
 #include "platform/TextFile.h"
@@ -169,6 +171,16 @@ QString readLimits(const QByteArray &bytes, TSafetyLimits &limits)
             return QStringLiteral(": ") + error;
     }
     return {};
+}
+
+// The limits as the file keeps them: a channel without a limit has no times either.
+TSafetyLimits writtenLimits(TSafetyLimits limits)
+{
+    for (TChannelLimit &limit : limits.Channels) {
+        if (!limit.IsSet())
+            limit = TChannelLimit();
+    }
+    return limits;
 }
 
 } // namespace
@@ -344,7 +356,17 @@ bool SaveSafetyLimits(const QString &fileName, const TSafetyLimits &limits, QStr
         *why = error;
         return false;
     }
-    return ReplaceFile(fileName, SafetyLimitsText(limits).toUtf8(), why);
+    const QByteArray plain = SafetyLimitsText(limits).toUtf8();
+    // none, or one that cannot be read (too large, not a file), as the dialog said: replaced
+    QString unread;
+    const std::optional<QByteArray> present = ReadSmallFile(fileName, kMaxLimitsFileSize, &unread);
+    QByteArray bytes = present ? UpdateSafetyLimitsText(*present, limits) : plain;
+    // a net under the updater: what is written must put exactly these limits in force, and the
+    // writer's own text always does
+    TSafetyLimits back;
+    if (!readLimits(bytes, back).isEmpty() || back != writtenLimits(limits))
+        bytes = plain;
+    return ReplaceFile(fileName, bytes, why);
 }
 
 QString SafetyLimitsSummary(const TSafetyLimits &limits)

@@ -100,8 +100,11 @@ QString SafetyLimitsText(const TSafetyLimits &limits);
 // The lines of one channel's section in it: {"[C]", "max=90", "hold_ms=500"}.
 QStringList SafetyLimitsSection(int ch, const TChannelLimit &limit);
 
-// Writes SafetyLimitsText through a temporary file. Limits that CheckSafetyLimits refuses are
-// not written. False and *why when nothing was written.
+// Writes the limits through a temporary file: into the file's own text where it exists and can
+// be read (UpdateSafetyLimitsText: its comments and order kept), otherwise SafetyLimitsText.
+// What is written always reads back to the limits: should the updated text not, SafetyLimitsText
+// is written instead. Limits that CheckSafetyLimits refuses are not written. False and *why when
+// nothing was written.
 bool SaveSafetyLimits(const QString &fileName, const TSafetyLimits &limits, QString *why);
 
 // The limits in one line: "C max 90 hold 500 ms; A min 2 max 25 hold 0 ms stale 500 ms", or

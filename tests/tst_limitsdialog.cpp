@@ -1,7 +1,7 @@
 // The safety-limits dialog: its fields read as the limits file is (tables, no window), what
-// it shows of good, missing and wrong files, Ok writing a file that reads back, refusals that
-// save nothing and keep it open, a wrong file mended, and the keyboard. Runs in a German
-// locale, so numbers must keep their point.
+// it shows of good, missing and wrong files, Ok writing a file that reads back and keeps the
+// file's comments, refusals that save nothing and keep it open, a wrong file mended, and the
+// keyboard. Runs in a German locale, so numbers must keep their point.
 #include "limits/SafetyLimits.h"
 #include "ui/LimitsDialog.h"
 #include "ui/LimitTexts.h"
@@ -86,6 +86,7 @@ private slots:
     void okRefused_data();
     void okRefused();
     void wrongFileMended();
+    void okKeepsTheFilesComments();
     void cancelSavesNothing();
     void fileCannotBeWritten();
     void keyboard();
@@ -274,11 +275,11 @@ void TestLimitsDialog::load_data()
         << "V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms stale 400 ms";
     QTest::newRow("a wrong file") << QByteArray("[V]\nmin=10.5\n[C]\nmax=9o\n") << "V.min=10.5|C.max=9o"
                                   << "Limits not in force: limits.ini: [C] max \"9o\" is not a number.\n"
-                                     "Ok replaces the file with what is shown here."
+                                     "Ok writes what is shown here into the file."
                                   << "none";
     QTest::newRow("a file too large") << QByteArray(kMaxLimitsFileSize + 1, ';') << ""
                                       << "Limits not in force: limits.ini: cannot be read: larger than 65536 bytes.\n"
-                                         "Ok replaces the file with what is shown here."
+                                         "Ok writes what is shown here into the file."
                                       << "none";
 }
 
@@ -321,7 +322,8 @@ void TestLimitsDialog::okWritesWhatIsShown()
     button(QDialogButtonBox::Ok)->click();
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmax=12.5\nhold_ms=300\n\n[A]\nmin=0.25\nhold_ms=0\n\n"
+    // the file's section first, in place; the new ones after it
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[A]\nhold_ms=0\nmin=0.25\n\n[V]\nmax=12.5\nhold_ms=300\n\n"
                                          "[RPM]\nmin=0\nhold_ms=500\nstale_ms=750\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
@@ -371,8 +373,9 @@ void TestLimitsDialog::okRefused()
     QCOMPARE(why, error);
 }
 
-// A wrong file opens with what could be read of it; once its fault is mended, Ok replaces it
-// with what the dialog shows and its limits are in force again.
+// A wrong file opens with what could be read of it; once its fault is mended, Ok writes what
+// the dialog shows into it, with what could not be placed kept as comments, and its limits are
+// in force again.
 void TestLimitsDialog::wrongFileMended()
 {
     const QByteArray wrong("[V]\nmin=10\nmax=15\n[C]\nmax=9o\nhold_ms=250\n[X]\nmax=1\n");
@@ -380,7 +383,7 @@ void TestLimitsDialog::wrongFileMended()
     m_dialog->Load(kFile);
     // the reader stops at the first fault; the dialog's own reading finds the next
     QCOMPARE(m_dialog->Message->text(), QStringLiteral("Limits not in force: limits.ini: unknown section [X] (V, A, RPM "
-                                                       "or C).\nOk replaces the file with what is shown here."));
+                                                       "or C).\nOk writes what is shown here into the file."));
     QCOMPARE(edit(chC, lfMax)->text(), QStringLiteral("9o"));
     QVERIFY(!m_dialog->Limits().Any());
 
@@ -391,12 +394,37 @@ void TestLimitsDialog::wrongFileMended()
 
     edit(chC, lfMax)->setText(QStringLiteral("90"));
     QVERIFY(m_dialog->Accept(&why));
-    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=250\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10\nmax=15\n[C]\nmax=90\nhold_ms=250\n;[X]\n;max=1\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
     QVERIFY(back.Limits == m_dialog->Limits());
     QCOMPARE(m_dialog->Message->text(),
              QStringLiteral("Saved limits.ini: V min 10 max 15 hold 500 ms; C max 90 hold 250 ms"));
+}
+
+// A bench user's file: Ok after one change leaves every comment, blank line and key where it
+// was, and only that value changed.
+void TestLimitsDialog::okKeepsTheFilesComments()
+{
+    const QByteArray before("; Bench 3: raise these only with the bench lead's word.\r\n"
+                            "\r\n"
+                            "[C]\r\n"
+                            "; head temperature, the sensor under the plug\r\n"
+                            "max = 90    ; 95 burnt a plug\r\n"
+                            "hold_ms = 500\r\n"
+                            "\r\n"
+                            "; the fuse is 10 A\r\n"
+                            "[A]\r\n"
+                            "max = 8\r\n");
+    WriteTestFile(kFile, before);
+    m_dialog->Load(kFile);
+    QVERIFY(showDialog());
+    edit(chC, lfMax)->selectAll();
+    QTest::keyClicks(edit(chC, lfMax), QStringLiteral("85"));
+    button(QDialogButtonBox::Ok)->click();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(ReadTestFile(kFile), QByteArray(before).replace("max = 90    ;", "max = 85    ;"));
+    QCOMPARE(SafetyLimitsSummary(LoadSafetyLimits(kFile).Limits), QStringLiteral("A max 8 hold 500 ms; C max 85 hold 500 ms"));
 }
 
 void TestLimitsDialog::cancelSavesNothing()

@@ -1,7 +1,9 @@
 // The limits file: a table of good files and of every kind of fault with its exact message, a
-// missing file, files that cannot be read, reloading a changed file, and saving that reads back.
+// missing file, files that cannot be read, reloading a changed file, and saving that reads back
+// and writes into the file that is there.
 #include "limits/SafetyLimits.h"
 #include "Fixtures.h"
+#include "LimitsCases.h"
 
 #include <QFile>
 #include <QtTest>
@@ -10,28 +12,9 @@
 
 #include <sys/fsuid.h>
 
-Q_DECLARE_METATYPE(TSafetyLimits)
-
 namespace {
 
 const QString kFile = QStringLiteral("limits.ini");
-
-TChannelLimit limit(std::optional<double> min, std::optional<double> max, int holdMs = kDefaultHoldMs,
-                    int staleMs = kDefaultStaleMs)
-{
-    TChannelLimit l;
-    l.Min = min;
-    l.Max = max;
-    l.HoldMs = holdMs;
-    l.StaleMs = staleMs;
-    return l;
-}
-
-TSafetyLimits limits(TChannel ch, const TChannelLimit &l, TSafetyLimits base = {})
-{
-    base.Channels[ch] = l;
-    return base;
-}
 
 } // namespace
 
@@ -53,6 +36,8 @@ private slots:
     void savedReadsBack_data();
     void savedReadsBack();
     void savedText();
+    void savedIntoTheFile_data();
+    void savedIntoTheFile();
     void saveRefusesWrongLimits_data();
     void saveRefusesWrongLimits();
     void saveFailsWithReason();
@@ -95,6 +80,8 @@ void TestSafetyLimits::goodFile_data()
         << limits(chV, limit(10, {}, kDefaultHoldMs, 100), limits(chA, limit({}, 25), limits(chC, limit({}, 90, kDefaultHoldMs, kMaxHoldMs))))
         << "Limits in force from limits.ini: V min 10 hold 500 ms stale 100 ms; A max 25 hold 500 ms; "
            "C max 90 hold 500 ms stale 86400000 ms";
+    QTest::newRow("a byte-order mark") << QByteArray("\xef\xbb\xbf[C]\nmax=90\n[A]\nmax=25\n") << example
+                                       << "Limits in force from limits.ini: A max 25 hold 500 ms; C max 90 hold 500 ms";
     QTest::newRow("empty file") << QByteArray() << TSafetyLimits() << "Limits in force from limits.ini: none";
     QTest::newRow("empty section") << QByteArray("[C]\n") << TSafetyLimits() << "Limits in force from limits.ini: none";
 }
@@ -273,6 +260,41 @@ void TestSafetyLimits::savedText()
     QString why;
     QVERIFY(SaveSafetyLimits(kFile, l, &why));
     QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10.5\nmax=16.8\nhold_ms=0\nstale_ms=250\n\n[C]\nmax=90\nhold_ms=500\n"));
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
+}
+
+void TestSafetyLimits::savedIntoTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<TSafetyLimits>("saved");
+    QTest::addColumn<QByteArray>("after");
+
+    TSafetyLimits timesAlone = limits(chC, limit({}, 80));
+    timesAlone.Channels[chA].HoldMs = 100;   // without a limit: not written, and no reason to
+    timesAlone.Channels[chA].StaleMs = 300;  // write the file afresh
+    QTest::newRow("comments kept, times without a limit left out")
+        << QByteArray("; bench 3\r\n[C]\r\nmax=90\r\n") << timesAlone << QByteArray("; bench 3\r\n[C]\r\nmax=80\r\n");
+    QTest::newRow("a wrong file mended in place")
+        << QByteArray("[C]\nmax = 9o ; hot\n[X]\nmax=1\n") << limits(chC, limit({}, 80))
+        << QByteArray("[C]\nmax = 80 ; hot\n;[X]\n;max=1\n");
+    QTest::newRow("an empty file") << QByteArray("") << limits(chC, limit({}, 80)) << QByteArray("[C]\nmax=80\nhold_ms=500\n");
+    QTest::newRow("a file too large to read is written afresh")
+        << "[C]\nmax=90\n;" + QByteArray(kMaxLimitsFileSize, 'x') + "\n" << limits(chC, limit({}, 80))
+        << QByteArray("[C]\nmax=80\nhold_ms=500\n");
+}
+
+// A file that is there gets the limits in its own text; one that cannot be read is replaced,
+// as the reason it showed said.
+void TestSafetyLimits::savedIntoTheFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(TSafetyLimits, saved);
+    QFETCH(QByteArray, after);
+    WriteTestFile(kFile, before);
+    QString why;
+    QVERIFY2(SaveSafetyLimits(kFile, saved, &why), qPrintable(why));
+    QCOMPARE(ReadTestFile(kFile), after);
+    QCOMPARE(LoadSafetyLimits(kFile).Status, TLimitsStatus::InForce);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
 }
 

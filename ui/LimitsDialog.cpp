@@ -127,7 +127,7 @@ void TLimitsDialog::Load(const QString &file)
     QString why;
     const std::optional<QByteArray> bytes = ReadSmallFile(file, kMaxLimitsFileSize, &why);
     fillFields(bytes ? TextsOfLimitsFile(*bytes) : TextsOfLimits(TSafetyLimits()));
-    ShowMessage(Message, load.Message + QStringLiteral(".\nOk replaces the file with what is shown here."), true);
+    ShowMessage(Message, load.Message + QStringLiteral(".\nOk writes what is shown here into the file."), true);
 }
 
 bool TLimitsDialog::Accept(QString *error)
