@@ -1,6 +1,8 @@
 // Safety limits and their INI file.
 #include "limits/SafetyLimits.h"
 
+#include "limits/SafetyLimitsUpdate.h"
+
 #include "acquisition/Channel.h"
 #include "acquisition/DecimalText.h"
 #include "platform/TextFile.h"
@@ -15,11 +17,9 @@
 
 namespace {
 
-const QString kMin = QStringLiteral("min");
-const QString kMax = QStringLiteral("max");
-const QString kHoldMs = QStringLiteral("hold_ms");
+const char *const kKeyNames[kLimitKeyCount] = {"min", "max", "hold_ms", "stale_ms"};
 const QString kSections = QStringLiteral("V, A, RPM or C");
-const QString kKeys = QStringLiteral("min, max or hold_ms");
+const QChar kByteOrderMark = QChar(0xfeff);   // what some editors put before a UTF-8 text
 
 QString sectionOf(int ch)
 {
@@ -31,15 +31,52 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// "min, max, hold_ms or stale_ms"
+QString keyList()
+{
+    QStringList names;
+    for (int k = 0; k + 1 < kLimitKeyCount; ++k)
+        names << LimitKeyName(TLimitKey(k));
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + LimitKeyName(TLimitKey(kLimitKeyCount - 1));
+}
+
+// A time in whole ms from lowest to highest into *ms; returns what is wrong, or "".
+QString readMs(TLimitKey key, const QString &text, int lowest, int highest, int *ms, bool isText)
+{
+    const std::optional<qint64> v = isText ? ReadWholeNumber(text) : std::nullopt;
+    if (!v || *v < lowest || *v > highest)
+        return QStringLiteral("%1 %2 is not a whole number from %3 to %4")
+            .arg(LimitKeyName(key), quoted(text), QString::number(lowest), QString::number(highest));
+    *ms = static_cast<int>(*v);
+    return {};
+}
+
+QString readDecimal(TLimitKey key, const QString &text, std::optional<double> *limit, bool isText)
+{
+    const std::optional<double> v = isText ? ReadPlainDecimal(text) : std::nullopt;
+    if (!v || !std::isfinite(*v))
+        return QStringLiteral("%1 %2 is not a number").arg(LimitKeyName(key), quoted(text));
+    *limit = *v + 0.0;   // "-0" is 0
+    return {};
+}
+
+QString msRangeError(int ch, TLimitKey key, int ms, int lowest, int highest)
+{
+    if (ms >= lowest && ms <= highest)
+        return {};
+    return QStringLiteral("%1 %2 %3 is not from %4 to %5")
+        .arg(sectionOf(ch), LimitKeyName(key), QString::number(ms), QString::number(lowest), QString::number(highest));
+}
+
 // QSettings passes over lines it cannot place (a key without '=', text after a section's ']')
 // and keeps the last of a key given twice, without a word: here they are faults, with their
 // line. '#' starts no comment in this format.
-QString lineError(const QString &text)
+QString lineError(QStringView text)
 {
     QString section;
     QSet<QString> keys;
     int number = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    for (QStringView line : text.split(u'\n')) {
         ++number;
         line = line.trimmed();
         QString what;
@@ -78,24 +115,25 @@ QString readSection(QSettings &settings, int ch, TChannelLimit &limit)
     settings.beginGroup(QLatin1String(Channels[ch].Name));
     const QStringList keys = settings.allKeys();
     QString what;
-    bool holdGiven = false;
-    for (const QString &key : keys) {
-        const QVariant value = settings.value(key);
-        const bool isText = value.typeId() == QMetaType::QString;
-        if (key == kMin || key == kMax) {
-            what = ReadLimitValue(key, valueText(value), key == kMin ? &limit.Min : &limit.Max, isText);
-        } else if (key == kHoldMs) {
-            what = ReadHoldMs(valueText(value), &limit.HoldMs, isText);
-            holdGiven = true;
-        } else {
-            what = QStringLiteral("unknown key %1 (%2)").arg(quoted(key), kKeys);
+    bool given[kLimitKeyCount] = {};
+    for (const QString &name : keys) {
+        const int key = LimitKeyOfName(name);
+        if (key < 0) {
+            what = QStringLiteral("unknown key %1 (%2)").arg(quoted(name), keyList());
+            break;
         }
+        const QVariant value = settings.value(name);
+        what = ReadLimitKey(TLimitKey(key), valueText(value), &limit, value.typeId() == QMetaType::QString);
+        given[key] = true;
         if (!what.isEmpty())
             break;
     }
     settings.endGroup();
-    if (what.isEmpty() && holdGiven && !limit.IsSet())
-        what = QStringLiteral("%1 without min or max").arg(kHoldMs);
+    // a time that belongs to no limit is a slip, not something to pass over
+    for (const TLimitKey time : {lkHoldMs, lkStaleMs}) {
+        if (what.isEmpty() && given[time] && !limit.IsSet())
+            what = QStringLiteral("%1 without min or max").arg(LimitKeyName(time));
+    }
     return what.isEmpty() ? what : sectionOf(ch) + QLatin1Char(' ') + what;
 }
 
@@ -135,6 +173,16 @@ QString readLimits(const QByteArray &bytes, TSafetyLimits &limits)
     return {};
 }
 
+// The limits as the file keeps them: a channel without a limit has no times either.
+TSafetyLimits writtenLimits(TSafetyLimits limits)
+{
+    for (TChannelLimit &limit : limits.Channels) {
+        if (!limit.IsSet())
+            limit = TChannelLimit();
+    }
+    return limits;
+}
+
 } // namespace
 
 int ChannelOfSection(QStringView section)
@@ -146,39 +194,83 @@ int ChannelOfSection(QStringView section)
     return -1;
 }
 
-QString ReadLimitValue(const QString &key, const QString &text, std::optional<double> *limit, bool isText)
+QString LimitKeyName(TLimitKey key)
 {
-    const std::optional<double> v = isText ? ReadPlainDecimal(text) : std::nullopt;
-    if (!v || !std::isfinite(*v))
-        return QStringLiteral("%1 %2 is not a number").arg(key, quoted(text));
-    *limit = *v + 0.0;   // "-0" is 0
-    return {};
+    return QLatin1String(kKeyNames[key]);
 }
 
-QString ReadHoldMs(const QString &text, int *holdMs, bool isText)
+int LimitKeyOfName(QStringView name)
 {
-    const std::optional<qint64> v = isText ? ReadWholeNumber(text) : std::nullopt;
-    if (!v || *v < 0 || *v > kMaxHoldMs)
-        return QStringLiteral("%1 %2 is not a whole number from 0 to %3")
-            .arg(kHoldMs, quoted(text), QString::number(kMaxHoldMs));
-    *holdMs = static_cast<int>(*v);
-    return {};
+    for (int k = 0; k < kLimitKeyCount; ++k) {
+        if (name == QLatin1String(kKeyNames[k]))
+            return k;
+    }
+    return -1;
+}
+
+QString ReadLimitKey(TLimitKey key, const QString &text, TChannelLimit *limit, bool isText)
+{
+    switch (key) {
+    case lkMin:
+        return readDecimal(key, text, &limit->Min, isText);
+    case lkMax:
+        return readDecimal(key, text, &limit->Max, isText);
+    case lkHoldMs:
+        return readMs(key, text, 0, kMaxHoldMs, &limit->HoldMs, isText);
+    case lkStaleMs:
+        return readMs(key, text, kMinStaleMs, kMaxStaleMs, &limit->StaleMs, isText);
+    case kLimitKeyCount:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
+QString LimitKeyText(const TChannelLimit &limit, TLimitKey key)
+{
+    switch (key) {
+    case lkMin:
+        return limit.Min ? PlainDecimalText(*limit.Min) : QString();
+    case lkMax:
+        return limit.Max ? PlainDecimalText(*limit.Max) : QString();
+    case lkHoldMs:
+        return QString::number(limit.HoldMs);
+    case lkStaleMs:
+        return QString::number(limit.StaleMs);
+    case kLimitKeyCount:
+        break;
+    }
+    Q_UNREACHABLE();
+}
+
+bool LimitKeyWritten(const TChannelLimit &limit, TLimitKey key)
+{
+    switch (key) {
+    case lkMin:
+        return limit.Min.has_value();
+    case lkMax:
+        return limit.Max.has_value();
+    case lkHoldMs:
+        return limit.IsSet();
+    case lkStaleMs:
+        return limit.IsSet() && limit.StaleMs != kDefaultStaleMs;
+    case kLimitKeyCount:
+        break;
+    }
+    Q_UNREACHABLE();
 }
 
 QString ChannelLimitError(int ch, const TChannelLimit &limit)
 {
     const QString section = sectionOf(ch);
     if (limit.Min && !std::isfinite(*limit.Min))
-        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMin, ShortestText(*limit.Min));
+        return QStringLiteral("%1 %2 %3 is not a number").arg(section, LimitKeyName(lkMin), ShortestText(*limit.Min));
     if (limit.Max && !std::isfinite(*limit.Max))
-        return QStringLiteral("%1 %2 %3 is not a number").arg(section, kMax, ShortestText(*limit.Max));
+        return QStringLiteral("%1 %2 %3 is not a number").arg(section, LimitKeyName(lkMax), ShortestText(*limit.Max));
     if (limit.Min && limit.Max && !(*limit.Min < *limit.Max))
         return QStringLiteral("%1 min %2 is not below max %3")
             .arg(section, PlainDecimalText(*limit.Min), PlainDecimalText(*limit.Max));
-    if (limit.HoldMs < 0 || limit.HoldMs > kMaxHoldMs)
-        return QStringLiteral("%1 %2 %3 is not from 0 to %4")
-            .arg(section, kHoldMs, QString::number(limit.HoldMs), QString::number(kMaxHoldMs));
-    return {};
+    const QString hold = msRangeError(ch, lkHoldMs, limit.HoldMs, 0, kMaxHoldMs);
+    return hold.isEmpty() ? msRangeError(ch, lkStaleMs, limit.StaleMs, kMinStaleMs, kMaxStaleMs) : hold;
 }
 
 bool TSafetyLimits::Any() const
@@ -237,20 +329,22 @@ QString CheckSafetyLimits(const TSafetyLimits &limits)
     return {};
 }
 
+QStringList SafetyLimitsSection(int ch, const TChannelLimit &limit)
+{
+    QStringList lines{sectionOf(ch)};
+    for (int k = 0; k < kLimitKeyCount; ++k) {
+        if (LimitKeyWritten(limit, TLimitKey(k)))
+            lines << LimitKeyName(TLimitKey(k)) + QLatin1Char('=') + LimitKeyText(limit, TLimitKey(k));
+    }
+    return lines;
+}
+
 QString SafetyLimitsText(const TSafetyLimits &limits)
 {
     QStringList sections;
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        const TChannelLimit &limit = limits.Channels[ch];
-        if (!limit.IsSet())
-            continue;
-        QString text = sectionOf(ch) + QLatin1Char('\n');
-        if (limit.Min)
-            text += kMin + QLatin1Char('=') + PlainDecimalText(*limit.Min) + QLatin1Char('\n');
-        if (limit.Max)
-            text += kMax + QLatin1Char('=') + PlainDecimalText(*limit.Max) + QLatin1Char('\n');
-        text += kHoldMs + QLatin1Char('=') + QString::number(limit.HoldMs) + QLatin1Char('\n');
-        sections << text;
+        if (limits.Channels[ch].IsSet())
+            sections << SafetyLimitsSection(ch, limits.Channels[ch]).join(u'\n') + QLatin1Char('\n');
     }
     return sections.join(u'\n');
 }
@@ -262,7 +356,17 @@ bool SaveSafetyLimits(const QString &fileName, const TSafetyLimits &limits, QStr
         *why = error;
         return false;
     }
-    return ReplaceFile(fileName, SafetyLimitsText(limits).toUtf8(), why);
+    const QByteArray plain = SafetyLimitsText(limits).toUtf8();
+    // none, or one that cannot be read (too large, not a file), as the dialog said: replaced
+    QString unread;
+    const std::optional<QByteArray> present = ReadSmallFile(fileName, kMaxLimitsFileSize, &unread);
+    QByteArray bytes = present ? UpdateSafetyLimitsText(*present, limits) : plain;
+    // a net under the updater: what is written must put exactly these limits in force, and the
+    // writer's own text always does
+    TSafetyLimits back;
+    if (!readLimits(bytes, back).isEmpty() || back != writtenLimits(limits))
+        bytes = plain;
+    return ReplaceFile(fileName, bytes, why);
 }
 
 QString SafetyLimitsSummary(const TSafetyLimits &limits)
@@ -278,6 +382,8 @@ QString SafetyLimitsSummary(const TSafetyLimits &limits)
         if (limit.Max)
             part += QStringLiteral(" max ") + PlainDecimalText(*limit.Max);
         part += QStringLiteral(" hold %1 ms").arg(limit.HoldMs);
+        if (limit.StaleMs != kDefaultStaleMs)
+            part += QStringLiteral(" stale %1 ms").arg(limit.StaleMs);
         parts << part;
     }
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral("; "));

@@ -1,9 +1,9 @@
-// Safety limits per channel (an optional lower and upper limit and a hold time) and their file,
-// limits.ini in Qt's INI format:
+// Safety limits per channel (an optional lower and upper limit, a hold time and a stale time)
+// and their file, limits.ini in Qt's INI format:
 //
 //   [C]            sections V, A, RPM, C
-//   max=90         keys min, max (plain decimals) and hold_ms (whole ms, default 500)
-//   hold_ms=500
+//   max=90         keys min, max (plain decimals), hold_ms (whole ms, default 500) and
+//   hold_ms=500    stale_ms (whole ms from 100, default 2000)
 //
 // A file with anything wrong in it puts no limit in force, and says why.
 #pragma once
@@ -11,6 +11,7 @@
 #include "acquisition/Channel.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -20,6 +21,10 @@ constexpr int kDefaultHoldMs = 500;
 // While a program runs, a limited channel silent this long ends it: its limit cannot act.
 constexpr int kDefaultStaleMs = 2000;
 constexpr int kMaxHoldMs = 24 * 60 * 60 * 1000;
+// Readings of a channel arrive tens of ms apart: a shorter stale time would end programs
+// between two good readings.
+constexpr int kMinStaleMs = 100;
+constexpr int kMaxStaleMs = kMaxHoldMs;
 constexpr qint64 kMaxLimitsFileSize = 64 * 1024;   // larger is no limits file
 
 struct TChannelLimit
@@ -63,14 +68,24 @@ struct TLimitsLoad
 
 TLimitsLoad LoadSafetyLimits(const QString &fileName);
 
-// The pieces of the reader that the limits dialog reads its fields with, so that both say the
-// same. A section's channel ("V", "A", "RPM", "C"), or -1.
+// The keys of a channel's section, in the order the file's writer puts them.
+enum TLimitKey : int { lkMin, lkMax, lkHoldMs, lkStaleMs, kLimitKeyCount };
+
+// The pieces of the reader that the limits dialog and the file's updater read with, so that all
+// say the same. A section's channel ("V", "A", "RPM", "C"), or -1.
 int ChannelOfSection(QStringView section);
+// A key's name in the file ("hold_ms"), and the key of a name, or -1.
+QString LimitKeyName(TLimitKey key);
+int LimitKeyOfName(QStringView name);
 // One value of a section, without the section in what they say. "" when it reads, and then
-// *limit or *holdMs holds it; otherwise what is wrong ('max "9o" is not a number') and nothing
-// is stored. A value that is not text (QSettings made a list of it) never reads.
-QString ReadLimitValue(const QString &key, const QString &text, std::optional<double> *limit, bool isText = true);
-QString ReadHoldMs(const QString &text, int *holdMs, bool isText = true);
+// *limit holds it; otherwise what is wrong ('max "9o" is not a number') and nothing is stored.
+// A value that is not text (QSettings made a list of it) never reads.
+QString ReadLimitKey(TLimitKey key, const QString &text, TChannelLimit *limit, bool isText = true);
+// A key's value as the file writes it ("90", "500"); "" for a min or max that is not set.
+QString LimitKeyText(const TChannelLimit &limit, TLimitKey key);
+// Whether the writer puts the key in a channel's section: min and max when set; hold_ms with a
+// limit; stale_ms with a limit when it is not the default.
+bool LimitKeyWritten(const TChannelLimit &limit, TLimitKey key);
 // What is wrong with one channel's limit ("[C] min 90 is not below max 80"), or "".
 QString ChannelLimitError(int ch, const TChannelLimit &limit);
 
@@ -79,12 +94,19 @@ QString ChannelLimitError(int ch, const TChannelLimit &limit);
 QString CheckSafetyLimits(const TSafetyLimits &limits);
 
 // The limits as file text that LoadSafetyLimits reads back to the same limits: a section per
-// channel that has a limit, in the order V, A, RPM, C. A hold time without a limit is dropped.
+// channel that has a limit, in the order V, A, RPM, C, its keys as LimitKeyWritten says. A hold
+// or stale time without a limit is dropped.
 QString SafetyLimitsText(const TSafetyLimits &limits);
+// The lines of one channel's section in it: {"[C]", "max=90", "hold_ms=500"}.
+QStringList SafetyLimitsSection(int ch, const TChannelLimit &limit);
 
-// Writes SafetyLimitsText through a temporary file. Limits that CheckSafetyLimits refuses are
-// not written. False and *why when nothing was written.
+// Writes the limits through a temporary file: into the file's own text where it exists and can
+// be read (UpdateSafetyLimitsText: its comments and order kept), otherwise SafetyLimitsText.
+// What is written always reads back to the limits: should the updated text not, SafetyLimitsText
+// is written instead. Limits that CheckSafetyLimits refuses are not written. False and *why when
+// nothing was written.
 bool SaveSafetyLimits(const QString &fileName, const TSafetyLimits &limits, QString *why);
 
-// The limits in one line: "C max 90 hold 500 ms; A min 2 max 25 hold 0 ms", or "none".
+// The limits in one line: "C max 90 hold 500 ms; A min 2 max 25 hold 0 ms stale 500 ms", or
+// "none". A stale time is shown only when it is not the default.
 QString SafetyLimitsSummary(const TSafetyLimits &limits);

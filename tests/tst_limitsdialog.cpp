@@ -1,7 +1,7 @@
 // The safety-limits dialog: its fields read as the limits file is (tables, no window), what
-// it shows of good, missing and wrong files, Ok writing a file that reads back, refusals that
-// save nothing and keep it open, a wrong file mended, and the keyboard. Runs in a German
-// locale, so numbers must keep their point.
+// it shows of good, missing and wrong files, Ok writing a file that reads back and keeps the
+// file's comments, refusals that save nothing and keep it open, a wrong file mended, and the
+// keyboard. Runs in a German locale, so numbers must keep their point.
 #include "limits/SafetyLimits.h"
 #include "ui/LimitsDialog.h"
 #include "ui/LimitTexts.h"
@@ -33,7 +33,7 @@ int channelNamed(const QString &name)
 
 int fieldNamed(const QString &name)
 {
-    const QStringList names = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("hold")};
+    const QStringList names = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("hold"), QStringLiteral("stale")};
     if (!names.contains(name))
         qFatal("no field %s", qPrintable(name));
     return int(names.indexOf(name));
@@ -86,6 +86,7 @@ private slots:
     void okRefused_data();
     void okRefused();
     void wrongFileMended();
+    void okKeepsTheFilesComments();
     void cancelSavesNothing();
     void fileCannotBeWritten();
     void keyboard();
@@ -151,6 +152,11 @@ void TestLimitsDialog::limitsOfTexts_data()
         << "[V]\nmin=10.5\nmax=14.8\nhold_ms=0\n\n[RPM]\nmax=12000\nhold_ms=1500\n" << "" << "";
     QTest::newRow("below zero") << "C.min=-10|C.max=-0.5" << "[C]\nmin=-10\nmax=-0.5\nhold_ms=500\n" << "" << "";
     QTest::newRow("a hold without a limit is dropped") << "A.hold=100" << "" << "" << "";
+    QTest::newRow("a stale time") << "RPM.max=9000|RPM.stale= 100 " << "[RPM]\nmax=9000\nhold_ms=500\nstale_ms=100\n" << ""
+                                  << "";
+    QTest::newRow("a stale time at its default, or empty, is not written")
+        << "V.max=15|V.stale=2000|C.max=90|C.stale=" << "[V]\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=500\n" << "" << "";
+    QTest::newRow("a stale time without a limit is dropped") << "A.stale=300" << "" << "" << "";
 
     QTest::newRow("decimal comma") << "V.min=1,5" << "" << "[V] min \"1,5\" is not a number" << "V.min";
     QTest::newRow("exponent") << "A.max=1e3" << "" << "[A] max \"1e3\" is not a number" << "A.max";
@@ -162,6 +168,10 @@ void TestLimitsDialog::limitsOfTexts_data()
                                      << "[A] hold_ms \"-1\" is not a whole number from 0 to 86400000" << "A.hold";
     QTest::newRow("hold beyond a day") << "A.max=3|A.hold=86400001" << ""
                                        << "[A] hold_ms \"86400001\" is not a whole number from 0 to 86400000" << "A.hold";
+    QTest::newRow("stale below 100 ms") << "A.max=3|A.stale=99" << ""
+                                        << "[A] stale_ms \"99\" is not a whole number from 100 to 86400000" << "A.stale";
+    QTest::newRow("stale with a point") << "C.stale=150.5" << ""
+                                        << "[C] stale_ms \"150.5\" is not a whole number from 100 to 86400000" << "C.stale";
     QTest::newRow("min above max") << "C.min=90|C.max=80" << "" << "[C] min 90 is not below max 80" << "C.min";
     QTest::newRow("min at max") << "A.min=5|A.max=5.0" << "" << "[A] min 5 is not below max 5" << "A.min";
     QTest::newRow("the first fault in channel order") << "C.max=x|V.min=y" << "" << "[V] min \"y\" is not a number"
@@ -195,6 +205,8 @@ void TestLimitsDialog::fieldsOfWrongFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("fields");
     QTest::newRow("a wrong value as written") << QByteArray("[C]\nmax=9o\nhold_ms=250\n") << "C.max=9o|C.hold=250";
+    QTest::newRow("a stale time, right or wrong") << QByteArray("[A]\nmax=5\nstale_ms=50\n[V]\nstale_ms=300\n")
+                                                  << "A.max=5|A.stale=50|V.stale=300";
     QTest::newRow("quotes, spaces, CR LF") << QByteArray("[V]\r\n  min = \"10.5\" \r\n") << "V.min=10.5";
     QTest::newRow("a key given twice: the last") << QByteArray("[A]\nmax=3\nmax=4\n") << "A.max=4";
     QTest::newRow("unknown sections and keys left out")
@@ -217,14 +229,22 @@ void TestLimitsDialog::fieldsOfWrongFile()
 void TestLimitsDialog::window()
 {
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Safety limits"));
-    const QStringList names = {"V min", "V max", "V hold (ms)", "A min", "A max", "A hold (ms)",
-                               "RPM min", "RPM max", "RPM hold (ms)", "C min", "C max", "C hold (ms)"};
+    const QStringList names = {"V min",   "V max",   "V hold (ms)",   "V stale (ms)",     //
+                               "A min",   "A max",   "A hold (ms)",   "A stale (ms)",     //
+                               "RPM min", "RPM max", "RPM hold (ms)", "RPM stale (ms)",   //
+                               "C min",   "C max",   "C hold (ms)",   "C stale (ms)"};
     QStringList spoken;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         for (int f = 0; f < kLimitFieldCount; ++f)
             spoken << edit(TChannel(ch), TLimitField(f))->accessibleName();
     }
     QCOMPARE(spoken, names);
+    // an empty field means what its placeholder says: no limit, or the default time
+    QStringList placeholders;
+    for (int f = 0; f < kLimitFieldCount; ++f)
+        placeholders << edit(chA, TLimitField(f))->placeholderText();
+    QCOMPARE(placeholders, QStringList({"none", "none", "500", "2000"}));
+    QVERIFY2(edit(chC, lfStale)->toolTip().contains(QStringLiteral("without a reading")), qPrintable(edit(chC, lfStale)->toolTip()));
     QCOMPARE(button(QDialogButtonBox::Ok)->accessibleName(), QStringLiteral("OK"));
     QCOMPARE(button(QDialogButtonBox::Cancel)->accessibleName(), QStringLiteral("Cancel"));
 
@@ -232,7 +252,7 @@ void TestLimitsDialog::window()
     QVERIFY(showDialog());
     edit(chV, lfMin)->setFocus();
     QStringList order;
-    for (int i = 0; i < 12; ++i) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         order << QApplication::focusWidget()->accessibleName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -249,17 +269,17 @@ void TestLimitsDialog::load_data()
 
     QTest::newRow("no file") << QByteArray() << "" << "No limits: limits.ini not found" << "none";
     QTest::newRow("limits in force")
-        << QByteArray("[V]\nmin=10.5\nmax=14.8\nhold_ms=250\n[C]\nmax=90\n")
-        << "V.min=10.5|V.max=14.8|V.hold=250|C.max=90"
-        << "Limits in force from limits.ini: V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms"
-        << "V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms";
+        << QByteArray("[V]\nmin=10.5\nmax=14.8\nhold_ms=250\n[C]\nmax=90\nstale_ms=400\n")
+        << "V.min=10.5|V.max=14.8|V.hold=250|C.max=90|C.stale=400"
+        << "Limits in force from limits.ini: V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms stale 400 ms"
+        << "V min 10.5 max 14.8 hold 250 ms; C max 90 hold 500 ms stale 400 ms";
     QTest::newRow("a wrong file") << QByteArray("[V]\nmin=10.5\n[C]\nmax=9o\n") << "V.min=10.5|C.max=9o"
                                   << "Limits not in force: limits.ini: [C] max \"9o\" is not a number.\n"
-                                     "Ok replaces the file with what is shown here."
+                                     "Ok writes what is shown here into the file."
                                   << "none";
     QTest::newRow("a file too large") << QByteArray(kMaxLimitsFileSize + 1, ';') << ""
                                       << "Limits not in force: limits.ini: cannot be read: larger than 65536 bytes.\n"
-                                         "Ok replaces the file with what is shown here."
+                                         "Ok writes what is shown here into the file."
                                       << "none";
 }
 
@@ -293,6 +313,8 @@ void TestLimitsDialog::okWritesWhatIsShown()
     edit(chV, lfHold)->clear();
     QTest::keyClicks(edit(chV, lfHold), QStringLiteral("300"));
     QTest::keyClicks(edit(chR, lfMin), QStringLiteral("-0"));
+    edit(chR, lfStale)->clear();
+    QTest::keyClicks(edit(chR, lfStale), QStringLiteral("750"));
     edit(chA, lfMax)->clear();
     QTest::keyClicks(edit(chA, lfMin), QStringLiteral("0.25"));
 
@@ -300,13 +322,14 @@ void TestLimitsDialog::okWritesWhatIsShown()
     button(QDialogButtonBox::Ok)->click();
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmax=12.5\nhold_ms=300\n\n[A]\nmin=0.25\nhold_ms=0\n\n"
-                                         "[RPM]\nmin=0\nhold_ms=500\n"));
+    // the file's section first, in place; the new ones after it
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[A]\nhold_ms=0\nmin=0.25\n\n[V]\nmax=12.5\nhold_ms=300\n\n"
+                                         "[RPM]\nmin=0\nhold_ms=500\nstale_ms=750\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
     QVERIFY(back.Limits == m_dialog->Limits());
     QCOMPARE(SafetyLimitsSummary(m_dialog->Limits()),
-             QStringLiteral("V max 12.5 hold 300 ms; A min 0.25 hold 0 ms; RPM min 0 hold 500 ms"));
+             QStringLiteral("V max 12.5 hold 300 ms; A min 0.25 hold 0 ms; RPM min 0 hold 500 ms stale 750 ms"));
 }
 
 void TestLimitsDialog::okRefused_data()
@@ -350,8 +373,9 @@ void TestLimitsDialog::okRefused()
     QCOMPARE(why, error);
 }
 
-// A wrong file opens with what could be read of it; once its fault is mended, Ok replaces it
-// with what the dialog shows and its limits are in force again.
+// A wrong file opens with what could be read of it; once its fault is mended, Ok writes what
+// the dialog shows into it, with what could not be placed kept as comments, and its limits are
+// in force again.
 void TestLimitsDialog::wrongFileMended()
 {
     const QByteArray wrong("[V]\nmin=10\nmax=15\n[C]\nmax=9o\nhold_ms=250\n[X]\nmax=1\n");
@@ -359,7 +383,7 @@ void TestLimitsDialog::wrongFileMended()
     m_dialog->Load(kFile);
     // the reader stops at the first fault; the dialog's own reading finds the next
     QCOMPARE(m_dialog->Message->text(), QStringLiteral("Limits not in force: limits.ini: unknown section [X] (V, A, RPM "
-                                                       "or C).\nOk replaces the file with what is shown here."));
+                                                       "or C).\nOk writes what is shown here into the file."));
     QCOMPARE(edit(chC, lfMax)->text(), QStringLiteral("9o"));
     QVERIFY(!m_dialog->Limits().Any());
 
@@ -370,12 +394,37 @@ void TestLimitsDialog::wrongFileMended()
 
     edit(chC, lfMax)->setText(QStringLiteral("90"));
     QVERIFY(m_dialog->Accept(&why));
-    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10\nmax=15\nhold_ms=500\n\n[C]\nmax=90\nhold_ms=250\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10\nmax=15\n[C]\nmax=90\nhold_ms=250\n;[X]\n;max=1\n"));
     const TLimitsLoad back = LoadSafetyLimits(kFile);
     QCOMPARE(int(back.Status), int(TLimitsStatus::InForce));
     QVERIFY(back.Limits == m_dialog->Limits());
     QCOMPARE(m_dialog->Message->text(),
              QStringLiteral("Saved limits.ini: V min 10 max 15 hold 500 ms; C max 90 hold 250 ms"));
+}
+
+// A bench user's file: Ok after one change leaves every comment, blank line and key where it
+// was, and only that value changed.
+void TestLimitsDialog::okKeepsTheFilesComments()
+{
+    const QByteArray before("; Bench 3: raise these only with the bench lead's word.\r\n"
+                            "\r\n"
+                            "[C]\r\n"
+                            "; head temperature, the sensor under the plug\r\n"
+                            "max = 90    ; 95 burnt a plug\r\n"
+                            "hold_ms = 500\r\n"
+                            "\r\n"
+                            "; the fuse is 10 A\r\n"
+                            "[A]\r\n"
+                            "max = 8\r\n");
+    WriteTestFile(kFile, before);
+    m_dialog->Load(kFile);
+    QVERIFY(showDialog());
+    edit(chC, lfMax)->selectAll();
+    QTest::keyClicks(edit(chC, lfMax), QStringLiteral("85"));
+    button(QDialogButtonBox::Ok)->click();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(ReadTestFile(kFile), QByteArray(before).replace("max = 90    ;", "max = 85    ;"));
+    QCOMPARE(SafetyLimitsSummary(LoadSafetyLimits(kFile).Limits), QStringLiteral("A max 8 hold 500 ms; C max 85 hold 500 ms"));
 }
 
 void TestLimitsDialog::cancelSavesNothing()

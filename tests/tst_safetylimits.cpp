@@ -1,7 +1,9 @@
 // The limits file: a table of good files and of every kind of fault with its exact message, a
-// missing file, files that cannot be read, reloading a changed file, and saving that reads back.
+// missing file, files that cannot be read, reloading a changed file, and saving that reads back
+// and writes into the file that is there.
 #include "limits/SafetyLimits.h"
 #include "Fixtures.h"
+#include "LimitsCases.h"
 
 #include <QFile>
 #include <QtTest>
@@ -10,26 +12,9 @@
 
 #include <sys/fsuid.h>
 
-Q_DECLARE_METATYPE(TSafetyLimits)
-
 namespace {
 
 const QString kFile = QStringLiteral("limits.ini");
-
-TChannelLimit limit(std::optional<double> min, std::optional<double> max, int holdMs = kDefaultHoldMs)
-{
-    TChannelLimit l;
-    l.Min = min;
-    l.Max = max;
-    l.HoldMs = holdMs;
-    return l;
-}
-
-TSafetyLimits limits(TChannel ch, const TChannelLimit &l, TSafetyLimits base = {})
-{
-    base.Channels[ch] = l;
-    return base;
-}
 
 } // namespace
 
@@ -51,6 +36,8 @@ private slots:
     void savedReadsBack_data();
     void savedReadsBack();
     void savedText();
+    void savedIntoTheFile_data();
+    void savedIntoTheFile();
     void saveRefusesWrongLimits_data();
     void saveRefusesWrongLimits();
     void saveFailsWithReason();
@@ -88,6 +75,13 @@ void TestSafetyLimits::goodFile_data()
     QTest::newRow("comments, blanks, spaces, CR LF")
         << QByteArray("; bench limits\r\n\r\n  [C]  \r\n  max = 90 ; hot\r\n\r\n[A]\r\nmax=25\r\nhold_ms=500\r\n") << example
         << "Limits in force from limits.ini: A max 25 hold 500 ms; C max 90 hold 500 ms";
+    QTest::newRow("stale times, the summary naming those not the default")
+        << QByteArray("[V]\nmin=10\nstale_ms=100\n[A]\nmax=25\nstale_ms=2000\n[C]\nmax=90\nstale_ms=86400000\n")
+        << limits(chV, limit(10, {}, kDefaultHoldMs, 100), limits(chA, limit({}, 25), limits(chC, limit({}, 90, kDefaultHoldMs, kMaxHoldMs))))
+        << "Limits in force from limits.ini: V min 10 hold 500 ms stale 100 ms; A max 25 hold 500 ms; "
+           "C max 90 hold 500 ms stale 86400000 ms";
+    QTest::newRow("a byte-order mark") << QByteArray("\xef\xbb\xbf[C]\nmax=90\n[A]\nmax=25\n") << example
+                                       << "Limits in force from limits.ini: A max 25 hold 500 ms; C max 90 hold 500 ms";
     QTest::newRow("empty file") << QByteArray() << TSafetyLimits() << "Limits in force from limits.ini: none";
     QTest::newRow("empty section") << QByteArray("[C]\n") << TSafetyLimits() << "Limits in force from limits.ini: none";
 }
@@ -114,8 +108,8 @@ void TestSafetyLimits::wrongFile_data()
                                            << "limits.ini: key \"max\" outside a section (V, A, RPM or C)";
     QTest::newRow("unknown section") << QByteArray("[R]\nmax=1\n") << "limits.ini: unknown section [R] (V, A, RPM or C)";
     QTest::newRow("lower-case section") << QByteArray("[rpm]\nmax=1\n") << "limits.ini: unknown section [rpm] (V, A, RPM or C)";
-    QTest::newRow("unknown key") << QByteArray("[C]\nlimit=90\n") << "limits.ini: [C] unknown key \"limit\" (min, max or hold_ms)";
-    QTest::newRow("upper-case key") << QByteArray("[C]\nMax=90\n") << "limits.ini: [C] unknown key \"Max\" (min, max or hold_ms)";
+    QTest::newRow("unknown key") << QByteArray("[C]\nlimit=90\n") << "limits.ini: [C] unknown key \"limit\" (min, max, hold_ms or stale_ms)";
+    QTest::newRow("upper-case key") << QByteArray("[C]\nMax=90\n") << "limits.ini: [C] unknown key \"Max\" (min, max, hold_ms or stale_ms)";
     QTest::newRow("not a number") << QByteArray("[C]\nmax=9o\n") << "limits.ini: [C] max \"9o\" is not a number";
     QTest::newRow("decimal comma") << QByteArray("[V]\nmin=1,5\n") << "limits.ini: [V] min \"1,5\" is not a number";
     QTest::newRow("empty value") << QByteArray("[C]\nmax=\n") << "limits.ini: [C] max \"\" is not a number";
@@ -133,6 +127,17 @@ void TestSafetyLimits::wrongFile_data()
                                   << "limits.ini: [A] hold_ms \"0.5\" is not a whole number from 0 to 86400000";
     QTest::newRow("hold beyond a day") << QByteArray("[A]\nmax=25\nhold_ms=86400001\n")
                                        << "limits.ini: [A] hold_ms \"86400001\" is not a whole number from 0 to 86400000";
+    QTest::newRow("stale without a limit") << QByteArray("[A]\nstale_ms=500\n") << "limits.ini: [A] stale_ms without min or max";
+    QTest::newRow("hold and stale without a limit") << QByteArray("[A]\nstale_ms=500\nhold_ms=100\n")
+                                                    << "limits.ini: [A] hold_ms without min or max";
+    QTest::newRow("stale below 100 ms") << QByteArray("[A]\nmax=25\nstale_ms=99\n")
+                                        << "limits.ini: [A] stale_ms \"99\" is not a whole number from 100 to 86400000";
+    QTest::newRow("decimal stale") << QByteArray("[RPM]\nmax=9000\nstale_ms=150.5\n")
+                                   << "limits.ini: [RPM] stale_ms \"150.5\" is not a whole number from 100 to 86400000";
+    QTest::newRow("stale beyond a day") << QByteArray("[C]\nmax=90\nstale_ms=86400001\n")
+                                        << "limits.ini: [C] stale_ms \"86400001\" is not a whole number from 100 to 86400000";
+    QTest::newRow("stale given twice") << QByteArray("[C]\nmax=90\nstale_ms=500\nstale_ms=600\n")
+                                       << "limits.ini:4: [C] stale_ms given twice";
     QTest::newRow("a fault after good sections") << QByteArray("[V]\nmax=16\n[A]\nmax=25\n[C]\nmax=hot\n")
                                                   << "limits.ini: [C] max \"hot\" is not a number";
     QTest::newRow("key without '='") << QByteArray("[C]\nmax 90\n") << "limits.ini:2: neither [section] nor key=value";
@@ -230,6 +235,7 @@ void TestSafetyLimits::savedReadsBack_data()
     QTest::newRow("one max") << limits(chC, limit({}, 90));
     QTest::newRow("every channel")
         << limits(chV, limit(10.5, 16.8, 0), limits(chA, limit(-1, {}, 250), limits(chR, limit({}, 12000, kMaxHoldMs), limits(chC, limit(-20, 90)))));
+    QTest::newRow("stale times") << limits(chA, limit({}, 25, 0, kMinStaleMs), limits(chC, limit(-20, 90, 500, kMaxStaleMs)));
     QTest::newRow("numbers that print long")
         << limits(chV, limit(0.1 + 0.2, 1e21), limits(chA, limit(-1e-5, 1.0 / 3.0)));
 }
@@ -247,11 +253,48 @@ void TestSafetyLimits::savedReadsBack()
 
 void TestSafetyLimits::savedText()
 {
-    TSafetyLimits l = limits(chC, limit({}, 90), limits(chV, limit(10.5, 16.8, 0)));
+    TSafetyLimits l = limits(chC, limit({}, 90), limits(chV, limit(10.5, 16.8, 0, 250)));
     l.Channels[chA].HoldMs = 100;   // without a limit: not written
+    l.Channels[chA].StaleMs = 300;
+    l.Channels[chC].StaleMs = kDefaultStaleMs;   // the default: not written
     QString why;
     QVERIFY(SaveSafetyLimits(kFile, l, &why));
-    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10.5\nmax=16.8\nhold_ms=0\n\n[C]\nmax=90\nhold_ms=500\n"));
+    QCOMPARE(ReadTestFile(kFile), QByteArray("[V]\nmin=10.5\nmax=16.8\nhold_ms=0\nstale_ms=250\n\n[C]\nmax=90\nhold_ms=500\n"));
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
+}
+
+void TestSafetyLimits::savedIntoTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<TSafetyLimits>("saved");
+    QTest::addColumn<QByteArray>("after");
+
+    TSafetyLimits timesAlone = limits(chC, limit({}, 80));
+    timesAlone.Channels[chA].HoldMs = 100;   // without a limit: not written, and no reason to
+    timesAlone.Channels[chA].StaleMs = 300;  // write the file afresh
+    QTest::newRow("comments kept, times without a limit left out")
+        << QByteArray("; bench 3\r\n[C]\r\nmax=90\r\n") << timesAlone << QByteArray("; bench 3\r\n[C]\r\nmax=80\r\n");
+    QTest::newRow("a wrong file mended in place")
+        << QByteArray("[C]\nmax = 9o ; hot\n[X]\nmax=1\n") << limits(chC, limit({}, 80))
+        << QByteArray("[C]\nmax = 80 ; hot\n;[X]\n;max=1\n");
+    QTest::newRow("an empty file") << QByteArray("") << limits(chC, limit({}, 80)) << QByteArray("[C]\nmax=80\nhold_ms=500\n");
+    QTest::newRow("a file too large to read is written afresh")
+        << "[C]\nmax=90\n;" + QByteArray(kMaxLimitsFileSize, 'x') + "\n" << limits(chC, limit({}, 80))
+        << QByteArray("[C]\nmax=80\nhold_ms=500\n");
+}
+
+// A file that is there gets the limits in its own text; one that cannot be read is replaced,
+// as the reason it showed said.
+void TestSafetyLimits::savedIntoTheFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(TSafetyLimits, saved);
+    QFETCH(QByteArray, after);
+    WriteTestFile(kFile, before);
+    QString why;
+    QVERIFY2(SaveSafetyLimits(kFile, saved, &why), qPrintable(why));
+    QCOMPARE(ReadTestFile(kFile), after);
+    QCOMPARE(LoadSafetyLimits(kFile).Status, TLimitsStatus::InForce);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kFile});
 }
 
@@ -265,6 +308,11 @@ void TestSafetyLimits::saveRefusesWrongLimits_data()
     QTest::newRow("NaN") << limits(chV, limit(nan, 16)) << "[V] min nan is not a number";
     QTest::newRow("infinity") << limits(chC, limit({}, std::numeric_limits<double>::infinity())) << "[C] max inf is not a number";
     QTest::newRow("negative hold") << limits(chC, limit({}, 90, -1)) << "[C] hold_ms -1 is not from 0 to 86400000";
+    QTest::newRow("stale below 100 ms") << limits(chC, limit({}, 90, 500, 99)) << "[C] stale_ms 99 is not from 100 to 86400000";
+    QTest::newRow("stale beyond a day") << limits(chV, limit(1, {}, 500, kMaxHoldMs + 1))
+                                        << "[V] stale_ms 86400001 is not from 100 to 86400000";
+    QTest::newRow("stale of a channel without a limit") << limits(chA, limit({}, {}, 500, 0))
+                                                        << "[A] stale_ms 0 is not from 100 to 86400000";
 }
 
 void TestSafetyLimits::saveRefusesWrongLimits()

@@ -7,7 +7,14 @@
 #include <QByteArray>
 #include <QString>
 
-enum TLimitField : int { lfMin, lfMax, lfHold, kLimitFieldCount };
+// A field per key of the file, in its order.
+enum TLimitField : int {
+    lfMin = lkMin,
+    lfMax = lkMax,
+    lfHold = lkHoldMs,
+    lfStale = lkStaleMs,
+    kLimitFieldCount = kLimitKeyCount
+};
 
 struct TLimitTexts
 {
@@ -15,13 +22,13 @@ struct TLimitTexts
 };
 
 // Fields that show limits: min and max as the file writes them, "" for none; every channel's
-// hold time, also of one without a limit.
+// hold and stale times, also of one without a limit.
 TLimitTexts TextsOfLimits(const TSafetyLimits &limits);
 
 // Fields for a limits file the strict reader refused, for the user to mend: the value of every
-// min, max and hold_ms key in a channel's section as the file has it, right or wrong (the last
-// one where a key is given twice); the default hold time where none is given. Lines that are
-// not "[section]" or "key=value", and unknown sections and keys, are left out.
+// min, max, hold_ms and stale_ms key in a channel's section as the file has it, right or wrong
+// (the last one where a key is given twice); the default times where none is given. Lines that
+// are not "[section]" or "key=value", and unknown sections and keys, are left out.
 TLimitTexts TextsOfLimitsFile(const QByteArray &bytes);
 
 struct TLimitsRead
@@ -36,6 +43,7 @@ struct TLimitsRead
 };
 
 // Reads the fields. Min and max: a plain decimal, or empty for no limit. Hold: a whole number
-// of ms from 0 to kMaxHoldMs, or empty for the default. Spaces around a text are passed over.
-// Then the limits are checked as the file's are (min below max).
+// of ms from 0 to kMaxHoldMs, stale: from kMinStaleMs to kMaxStaleMs; empty for the default.
+// Spaces around a text are passed over. Then the limits are checked as the file's are (min
+// below max).
 TLimitsRead LimitsOfTexts(const TLimitTexts &texts);

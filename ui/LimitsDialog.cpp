@@ -19,19 +19,25 @@ namespace {
 constexpr int kMessageWidth = 300;            // the message wraps rather than widening the dialog
 constexpr int kFieldTypingLimit = 24;
 
+// An empty field: no limit, or the default time, which the field's placeholder shows.
+const char *const kNoLimit = "none";
+
 struct FieldColumn
 {
     const char *Name;          // of the field's object: "EditRPMMax"
     const char *Heading;
     const char *Spoken;        // after the channel's name: "RPM max"
-    const char *Placeholder;
     const char *ToolTip;
     const char *Sample;        // the widest text the field is sized for
 };
 const FieldColumn kColumns[kLimitFieldCount] = {
-    {"Min", "Min", "min", "none", "The lowest reading allowed; empty: no lower limit", "-12345.678"},
-    {"Max", "Max", "max", "none", "The highest reading allowed; empty: no upper limit", "-12345.678"},
-    {"Hold", "Hold (ms)", "hold (ms)", "500", "How long a reading may stay beyond a limit before it trips", "86400000"},
+    {"Min", "Min", "min", "The lowest reading allowed; empty: no lower limit", "-12345.678"},
+    {"Max", "Max", "max", "The highest reading allowed; empty: no upper limit", "-12345.678"},
+    {"Hold", "Hold (ms)", "hold (ms)", "How long a reading may stay beyond a limit before it trips", "86400000"},
+    {"Stale", "Stale (ms)", "stale (ms)",
+     "While a program runs, how long a limited channel may go without a reading: then its limit "
+     "cannot act, and the program ends at set-point 1",
+     "86400000"},
 };
 const char *const kChannelTips[kChannelCount] = {"Volts", "Amps", "Revolutions per minute", "Degrees Celsius"};
 
@@ -51,10 +57,12 @@ TLimitsDialog::~TLimitsDialog() = default;
 void TLimitsDialog::createControls()
 {
     auto *intro = new QLabel(QStringLiteral("A reading beyond a limit for longer than its hold time stops the "
-                                            "program and sends the lowest set-point."),
+                                            "program and sends the lowest set-point; so does, while a program "
+                                            "runs, a limited channel without readings for its stale time."),
                              this);
     intro->setWordWrap(true);
 
+    const TLimitTexts defaults = TextsOfLimits(TSafetyLimits());
     auto *grid = new QGridLayout;
     for (int f = 0; f < kLimitFieldCount; ++f) {
         auto *heading = new QLabel(QLatin1String(kColumns[f].Heading), this);
@@ -73,7 +81,8 @@ void TLimitsDialog::createControls()
             auto *edit = new QLineEdit(this);
             edit->setObjectName(QStringLiteral("Edit") + name + QLatin1String(c.Name));
             edit->setAccessibleName(name + QLatin1Char(' ') + QLatin1String(c.Spoken));
-            edit->setPlaceholderText(QLatin1String(c.Placeholder));
+            const QString byDefault = defaults.Text[ch][f];
+            edit->setPlaceholderText(byDefault.isEmpty() ? QLatin1String(kNoLimit) : byDefault);
             edit->setToolTip(QLatin1String(c.ToolTip));
             edit->setMaxLength(kFieldTypingLimit);
             edit->setAlignment(Qt::AlignRight);
@@ -118,7 +127,7 @@ void TLimitsDialog::Load(const QString &file)
     QString why;
     const std::optional<QByteArray> bytes = ReadSmallFile(file, kMaxLimitsFileSize, &why);
     fillFields(bytes ? TextsOfLimitsFile(*bytes) : TextsOfLimits(TSafetyLimits()));
-    ShowMessage(Message, load.Message + QStringLiteral(".\nOk replaces the file with what is shown here."), true);
+    ShowMessage(Message, load.Message + QStringLiteral(".\nOk writes what is shown here into the file."), true);
 }
 
 bool TLimitsDialog::Accept(QString *error)

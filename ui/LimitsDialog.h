@@ -1,6 +1,6 @@
-// The safety-limits dialog: per channel an optional lowest and highest reading and a hold
-// time, read from and saved to the limits file through the limits core. A file that is wrong
-// opens with the reason shown and what could be read of it, so that it can be mended here.
+// The safety-limits dialog: per channel an optional lowest and highest reading, a hold time and
+// a stale time, read from and saved to the limits file through the limits core. A file that is
+// wrong opens with the reason shown and what could be read of it, so that it can be mended here.
 #pragma once
 
 #include "acquisition/Channel.h"
@@ -31,9 +31,9 @@ public:
     // Fills the fields from the file: its limits; for a file that is wrong, the reason and
     // what could be read of it; empty fields when there is none.
     void Load(const QString &file);
-    // What Ok does: reads the fields and replaces the file with them. False, with *error
-    // (also shown) saying which value is wrong or why the file was not written, when nothing
-    // was saved.
+    // What Ok does: reads the fields and writes them into the file, its comments and order kept
+    // (SaveSafetyLimits). False, with *error (also shown) saying which value is wrong or why the
+    // file was not written, when nothing was saved.
     bool Accept(QString *error);
     // The limits the file holds as of the last Load or Accept: none when it is missing or
     // wrong, since then none is in force.
