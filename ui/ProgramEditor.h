@@ -24,7 +24,7 @@ class TProgramEditor : public QDialog
 
 public:
     static constexpr const char *kCaption = "Bench program";
-    static constexpr const char *kProgramsFolder = "programs";   // in the program's folder
+    static constexpr const char *kProgramsFolder = ::kProgramsFolder;
     static constexpr const char *kNewFileName = "program.txt";
 
     // Asks the user for a file: given the window and the suggested file or folder, returns the
