@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -34,6 +36,18 @@
 #include <cfloat>
 #include <memory>
 
+// Claims every shortcut override it sees: the key is then typing, not a shortcut.
+class TakesEveryKey : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return false;
+    }
+};
+
 class TestFormMain : public QObject
 {
     Q_OBJECT
@@ -44,6 +58,8 @@ private slots:
 
     void window();
     void menus();
+    void shortcutsWhateverHasTheFocus_data();
+    void shortcutsWhateverHasTheFocus();
     void viewKeptBetweenRuns();
     void geometry_data();
     void geometry();
@@ -133,6 +149,43 @@ void TestFormMain::menus()
     }
     for (const char *key : {"Ctrl+R", "Ctrl+F", "Ctrl+0", "Ctrl+L", "Ctrl+P", "Ctrl+K", "F1"})
         QVERIFY2(owners.contains(QLatin1String(key)), key);
+}
+
+// A menu shortcut works whatever control has the focus: the channel box's own text field takes
+// Ctrl+U as "erase the line" and other editing keys, which must not hide the menu's commands.
+void TestFormMain::shortcutsWhateverHasTheFocus_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("step summaries") << "ActionStepSummaries" << QKeySequence(Qt::CTRL | Qt::Key_U);
+    QTest::newRow("lanes") << "LanesButton" << QKeySequence(Qt::CTRL | Qt::Key_L);
+    QTest::newRow("fit") << "FitButton" << QKeySequence(Qt::CTRL | Qt::Key_F);
+    QTest::newRow("reset") << "ResetButton" << QKeySequence(Qt::CTRL | Qt::Key_0);
+}
+
+void TestFormMain::shortcutsWhateverHasTheFocus()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, keys);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QLineEdit *text = m_form->CB1->lineEdit();
+    QVERIFY(text);
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    text->setText(QStringLiteral("V"));
+    text->end(false);
+    // Offscreen, a text field takes no Ctrl key as editing (on X11 it takes Ctrl+U, Ctrl+K and
+    // more): this one claims every key it is offered, as the worst control would.
+    TakesEveryKey greedy;
+    text->installEventFilter(&greedy);
+    m_form->CB1->installEventFilter(&greedy);
+    QAction *command = m_form->findChild<QAction *>(action);
+    QVERIFY(command);
+    QSignalSpy triggered(command, &QAction::triggered);
+    QTest::keySequence(text, keys);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(text->text(), QStringLiteral("V"));   // the key was not taken as editing
 }
 
 // The window's size and the chart's view come back in the next run, from the user's settings.

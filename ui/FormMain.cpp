@@ -16,6 +16,7 @@
 #include "recording/RecordingFile.h"
 #include "ui/CanvasLayout.h"
 #include "ui/ChannelWidgets.h"
+#include "ui/MenuShortcuts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -134,6 +135,7 @@ TFormMain::TFormMain(QWidget *parent)
     });
 
     createMenus();
+    new TMenuShortcuts(this);
     // the client area below the menu bar keeps its size
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
