@@ -4,6 +4,7 @@
 
 #include "platform/FormFont.h"
 
+#include "config/ChannelWarnings.h"
 #include "config/ConfigData.h"
 #include "config/LineSettings.h"
 #include "config/MultiplierText.h"
@@ -64,6 +65,9 @@ constexpr int kHeadingTop = 28;
 constexpr int kIdLeft = 200;
 constexpr int kIdTop = 32;
 constexpr int kRowHeadingLeft = 4;
+const QRect kWarningsLine(6, 139, 221, 16);   // under the last row, inside the group
+constexpr int kMarkWidth = 24;
+const QColor kWarningColor(192, 0, 0);
 constexpr int kRowHeadingDrop = 4;   // a row heading stands this much below its edits' top
 
 // One row of the grid, in the record's channel order: its heading and its edits.
@@ -220,8 +224,57 @@ void TFormConfig::createInstruments()
             const QString name = QStringLiteral("Edit") + QLatin1Char(row.tag) + QLatin1String(c.heading);
             this->*row.edits[col] = makeEdit(GroupBox2, name, QRect(c.left, row.top, c.width, kEditHeight),
                                              c.typingLimit);
+            connect(this->*row.edits[col], &QLineEdit::textChanged, this, &TFormConfig::updateWarnings);
         }
     }
+    QPalette warning = palette();
+    warning.setColor(QPalette::WindowText, kWarningColor);
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        auto *mark = new QLabel(QStringLiteral("!"), GroupBox2);
+        mark->setObjectName(QStringLiteral("Warning") + QLatin1Char(kRows[i].tag));
+        mark->setGeometry(kIdLeft, kRows[i].top, kMarkWidth, kEditHeight);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setPalette(warning);
+        mark->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        mark->hide();
+        WarningMarks[i] = mark;
+    }
+    Warnings = new QLabel(GroupBox2);
+    Warnings->setObjectName(QStringLiteral("Warnings"));
+    Warnings->setGeometry(kWarningsLine);
+    Warnings->setPalette(warning);
+}
+
+TChannelConfig TFormConfig::shownGroup(int channel) const
+{
+    const ChannelRow &row = kRows[channel];
+    // A multiplier shown and left alone keeps its stored value to the bit, also one no text
+    // reads back to (NaN).
+    const TLimitEdit *mult = this->*row.edits[colMult];
+    const double m = mult->text() == m_shownMults[channel].text ? m_shownMults[channel].value : decimalOf(mult);
+    return TChannelConfig{integerOf(this->*row.edits[colMin]), integerOf(this->*row.edits[colMax]),
+                          integerOf(this->*row.edits[colDec]), m};
+}
+
+// What the edits hold now, as Ok would store it: a mark per channel at fault, the first fault in
+// words under the grid and every one in its tool tip.
+void TFormConfig::updateWarnings()
+{
+    QStringList all;
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
+        const QStringList said = ChannelWarnings(kRows[i].tag, shownGroup(i));
+        WarningMarks[i]->setVisible(!said.isEmpty());
+        WarningMarks[i]->setToolTip(said.join(QLatin1Char('\n')));
+        WarningMarks[i]->setAccessibleName(said.join(QLatin1String("; ")));
+        all << said;
+    }
+    const QString first = all.isEmpty() ? QString() : all.first();
+    const QString more = all.size() > 1 ? QStringLiteral(" (+%1 more)").arg(all.size() - 1) : QString();
+    Warnings->setText(Warnings->fontMetrics().elidedText(first, Qt::ElideRight, Warnings->width()
+                                                             - Warnings->fontMetrics().horizontalAdvance(more))
+                      + more);
+    Warnings->setToolTip(all.join(QLatin1Char('\n')));
+    Warnings->setAccessibleName(all.isEmpty() ? QString() : QStringLiteral("Settings that make no sense: ") + all.join(QLatin1String("; ")));
 }
 
 void TFormConfig::createButtons()
@@ -360,6 +413,7 @@ void TFormConfig::fillControls()
         m_shownMults[i] = ShownMultiplier{MultiplierText(group.Mult), group.Mult};
         showText(this->*row.edits[colMult], m_shownMults[i].text);
     }
+    updateWarnings();
 }
 
 void TFormConfig::storeControls()
@@ -369,13 +423,6 @@ void TFormConfig::storeControls()
     ConfigData.SetPolling(RGPolling->ItemIndex());
     ConfigData.SetSimulation(CBSim->isChecked() ? 1 : 0);
     ConfigData.SetSinglePackets(CBSingle->isChecked() ? 1 : 0);
-    for (int i = 0; i < TConfigData::kChannelGroups; ++i) {
-        const ChannelRow &row = kRows[i];
-        // A multiplier shown and left alone keeps its stored value to the bit, also one no text
-        // reads back to (NaN).
-        const TLimitEdit *mult = this->*row.edits[colMult];
-        const double m = mult->text() == m_shownMults[i].text ? m_shownMults[i].value : decimalOf(mult);
-        ConfigData.SetChannel(i, TChannelConfig{integerOf(this->*row.edits[colMin]), integerOf(this->*row.edits[colMax]),
-                                                integerOf(this->*row.edits[colDec]), m});
-    }
+    for (int i = 0; i < TConfigData::kChannelGroups; ++i)
+        ConfigData.SetChannel(i, shownGroup(i));
 }

@@ -50,6 +50,10 @@ public:
     TFreeButton *FBAnnulla, *FBOk;
     // Beside the COM field: the serial devices present, each with its COM number.
     QToolButton *PortsButton;
+    // In the grid's empty ID column, a mark on each channel whose settings make no sense, and
+    // under the grid what is wrong: said before Ok, which stores them all the same.
+    QLabel *WarningMarks[TConfigData::kChannelGroups];
+    QLabel *Warnings;
 
     // Where the list of serial devices comes from: the machine's, unless a test gives its own.
     std::function<QList<TSerialDevice>()> SerialDevices = SerialDevicesPresent;
@@ -81,6 +85,9 @@ private:
     void setKeyboardOrder();
     void fillControls();
     void storeControls();
+    // The channel's settings as Ok would store them.
+    TChannelConfig shownGroup(int channel) const;
+    void updateWarnings();
 
     // What each channel's multiplier edit showed at the last showing, and the stored value.
     struct ShownMultiplier

@@ -176,6 +176,7 @@ private slots:
 
     void typing_data();
     void typing();
+    void saysWhatMakesNoSense();
 
 private:
     bool showForm();
@@ -914,6 +915,47 @@ void TestFormConfig::typing()
     QCOMPARE(e->text(), longer);
     QTest::keyClick(e, Qt::Key_5);
     QCOMPARE(e->text(), longer);
+}
+
+// The dialog says, as the user types and before Ok, which channel's settings make no sense; Ok
+// stores them all the same.
+void TestFormConfig::saysWhatMakesNoSense()
+{
+    ConfigData.SetV(0, 20, 0.1, 1);
+    ConfigData.SetA(0, 30, 0.01, 2);
+    ConfigData.SetR(0, 3000, 1.0, 0);
+    ConfigData.SetC(-20, 120, 0.1, 1);
+    ConfigData.Save("Cfg");
+    QVERIFY(showForm());
+    auto *warnings = m_form->findChild<QLabel *>(QStringLiteral("Warnings"));
+    QVERIFY(warnings);
+    QCOMPARE(warnings->text(), QString());
+    for (QLabel *mark : m_form->WarningMarks)
+        QVERIFY(!mark->isVisible());
+
+    edit("EditAMult")->setFocus();
+    edit("EditAMult")->selectAll();
+    QTest::keyClicks(edit("EditAMult"), "0");
+    QVERIFY(m_form->WarningMarks[chA]->isVisible());
+    QCOMPARE(m_form->WarningMarks[chA]->toolTip(), QStringLiteral("A: multiplier 0, every A reading would be 0"));
+    QVERIFY(warnings->text().startsWith(QLatin1String("A: multiplier 0")));
+    QVERIFY(!m_form->WarningMarks[chV]->isVisible());
+
+    edit("EditCDec")->setText(QStringLiteral("7"));
+    edit("EditRMin")->setText(QStringLiteral("3000"));
+    QVERIFY(m_form->WarningMarks[chC]->isVisible());
+    QVERIFY(m_form->WarningMarks[chR]->isVisible());
+    QVERIFY(warnings->text().endsWith(QLatin1String("(+2 more)")));
+    QCOMPARE(warnings->toolTip().split(u'\n').size(), 3);
+    QVERIFY(!warnings->accessibleName().isEmpty());
+
+    // mended: the mark goes
+    edit("EditAMult")->setText(QStringLiteral("0.01"));
+    QVERIFY(!m_form->WarningMarks[chA]->isVisible());
+
+    m_form->FBOkClick();   // stored as shown, warnings or not
+    QCOMPARE(ConfigData.CDec(), 7);
+    QCOMPARE(ConfigData.RMin(), 3000);
 }
 
 QTEST_MAIN(TestFormConfig)
