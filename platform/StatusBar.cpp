@@ -69,12 +69,37 @@ void TStatusBar::SetPanelName(int index, const QString &name)
         m_names[index] = name;
 }
 
+void TStatusBar::SetIndicator(const QString &text, const QColor &color)
+{
+    if (m_indicator == text && m_indicatorColor == color)
+        return;
+    const QString before = std::exchange(m_indicator, text);
+    m_indicatorColor = color;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, 0, before, text);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QRect TStatusBar::IndicatorRect(int barWidth) const
+{
+    if (m_indicator.isEmpty())
+        return {};
+    QFont bold = font();
+    bold.setBold(true);
+    const int w = QFontMetrics(bold).horizontalAdvance(m_indicator) + 2 * kTextMargin + 2;
+    return QRect(std::max(0, barWidth - w), 0, w, kHeight);
+}
+
 QRect TStatusBar::PanelRect(int index, int barWidth) const
 {
     int left = 0;
     for (int i = 0; i < index && i < m_widths.size(); ++i)
         left += m_widths[i] + kPanelGap;
-    const int w = index < m_widths.size() ? m_widths[index] : std::max(0, barWidth - left);
+    const QRect indicator = IndicatorRect(barWidth);
+    const int right = indicator.isEmpty() ? barWidth : indicator.left() - kPanelGap;
+    const int w = index < m_widths.size() ? m_widths[index] : std::max(0, right - left);
     return QRect(left, 0, w, kHeight);
 }
 
@@ -113,6 +138,15 @@ void TStatusBar::paintEvent(QPaintEvent *event)
         p.setClipRect(textRect);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_texts[i]);
         p.restore();
+    }
+    const QRect indicator = IndicatorRect(width());
+    if (!indicator.isEmpty()) {
+        QFont bold = font();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(m_indicatorColor);
+        p.drawText(indicator.adjusted(kTextMargin, 1, -kTextMargin, -1), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   m_indicator);
     }
 }
 

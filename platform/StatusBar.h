@@ -26,6 +26,13 @@ public:
     QString PanelName(int index) const;
     void SetPanelName(int index, const QString &name);
 
+    // A notice at the right end of the bar, in its own colour, outside every panel ("REC 00:01:02
+    // run.csv" while recording); the last panel gives up the room it takes. Empty: none.
+    QString Indicator() const { return m_indicator; }
+    void SetIndicator(const QString &text, const QColor &color = Qt::red);
+    // Its rectangle for a bar of the given width; empty while there is none.
+    QRect IndicatorRect(int barWidth) const;
+
     // The panel's rectangle for a bar of the given width.
     QRect PanelRect(int index, int barWidth) const;
     int PanelAt(const QPoint &pos) const;
@@ -44,4 +51,6 @@ private:
     QList<QString> m_texts;
     QList<QString> m_toolTips;
     QList<QString> m_names;
+    QString m_indicator;
+    QColor m_indicatorColor = Qt::red;
 };

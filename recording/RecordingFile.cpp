@@ -389,3 +389,8 @@ bool TRecordingFile::fileRemoved() const
         return errno == ENOENT || errno == ENOTDIR;
     return byPath.st_dev != byFd.st_dev || byPath.st_ino != byFd.st_ino;
 }
+
+int64_t TRecordingFile::ElapsedMs() const
+{
+    return m_path.isEmpty() ? 0 : m_clock->MonotonicMs() - m_startMonotonicMs;
+}

@@ -62,6 +62,8 @@ public:
     QString Path() const { return m_path; }
     // Rows queued after the header, the start row included.
     int64_t RowCount() const { return m_rowCount; }
+    // Milliseconds since the recording started, on its clock that never jumps; 0 before.
+    int64_t ElapsedMs() const;
     // Why Open failed or the recording stopped; empty when neither happened.
     QString ErrorText() const { return m_error; }
 

@@ -8,6 +8,8 @@
 #include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/PCheck.h"
+#include "platform/PlotToolBar.h"
+#include "platform/StatusBar.h"
 #include "recording/RecordingFile.h"
 #include "ui/FormMain.h"
 #include "CsvReader.h"
@@ -16,7 +18,9 @@
 #include "PtyFixture.h"
 #include "Receive.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -53,6 +57,7 @@ private slots:
     void failureIsToldWithoutHoldingTheWindow();
     void recordsIntoANamedFile();
     void saveDataRoundTrips();
+    void recordingShowsInTheStatusBar();
 
 private:
     std::unique_ptr<WorkingFolder> m_folder;
@@ -220,6 +225,32 @@ void TestWindowRecording::saveDataRoundTrips()
     QCOMPARE(rows[3].mid(1), (CsvRow{"", "", "", "0.1"}));
     QVERIFY(!m_form->SaveChartData(QStringLiteral("no/such/folder/chart.csv"), &error));
     QVERIFY(error.startsWith(QLatin1String("no/such/folder/chart.csv: ")));
+}
+
+// While recording the status bar says REC, for how long, and into which file; stopped by the user,
+// a notice that does not hold the window names the file and its rows.
+void TestWindowRecording::recordingShowsInTheStatusBar()
+{
+    m_form->show();
+    QCOMPARE(m_form->SB1->Indicator(), QString());
+    QAction *record = m_form->P1->ToolBar()->Action(PlotToolBar::Tool::Record);
+    record->trigger();
+    QVERIFY(m_form->IsRecording());
+    const QString name = QFileInfo(m_form->Recording()->Path()).fileName();
+    QCOMPARE(m_form->SB1->Indicator(), QStringLiteral("\u25CF REC 0:00:00  ") + name);
+    QVERIFY(!m_form->SB1->IndicatorRect(m_form->SB1->width()).isEmpty());
+    // the last panel gives the indicator its room
+    QVERIFY(m_form->SB1->PanelRect(6, m_form->SB1->width()).right()
+            < m_form->SB1->IndicatorRect(m_form->SB1->width()).left());
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->SB1->Indicator(), QStringLiteral("\u25CF REC 0:00:01  ") + name, 2500);
+
+    record->trigger();
+    QVERIFY(!m_form->IsRecording());
+    QCOMPARE(m_form->SB1->Indicator(), QString());
+    auto *notice = m_form->findChild<QMessageBox *>(QStringLiteral("Notice"));
+    QVERIFY(notice && notice->isVisible() && !notice->isModal());
+    QVERIFY2(notice->text().contains(m_form->Recording()->Path()), qPrintable(notice->text()));
+    QVERIFY(notice->text().contains(QStringLiteral("%1 rows").arg(m_form->Recording()->RowCount())));
 }
 
 QTEST_MAIN(TestWindowRecording)

@@ -2,6 +2,7 @@
 // ranges from the configuration, the enable boxes marked in the legend, and the user's view kept
 // between runs.
 #include "platform/PCheck.h"
+#include "platform/StatusBar.h"
 #include "platform/PlotToolBar.h"
 #include "platform/iPlot.h"
 #include "recording/RecordingFile.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -33,7 +35,7 @@ void TFormMain::bindChartTools()
             if (on)
                 StartRecording();
             else
-                StopRecording("stopped by the user");
+                stopRecordingByHand();
             recordingChanged();
         });
     });
@@ -50,7 +52,17 @@ void TFormMain::bindChartTools()
     recordingChanged();
 }
 
-// The button shows whether a recording runs, and its tool tip the file and its rows.
+// Stopped from the tool bar or the menu: a notice that does not hold the window names the file.
+void TFormMain::stopRecordingByHand()
+{
+    if (!IsRecording())
+        return;
+    StopRecording("stopped by the user");
+    showNotice(tr("Recording"), tr("The recording stopped: %1 rows in\n%2").arg(m_recording->RowCount()).arg(m_recording->Path()));
+}
+
+// The button shows whether a recording runs, and its tool tip the file and its rows; the status
+// bar says REC with the time it has run and the file's name.
 void TFormMain::recordingChanged()
 {
     QAction *record = P1->ToolBar()->Action(PlotToolBar::Tool::Record);
@@ -58,6 +70,12 @@ void TFormMain::recordingChanged()
     record->setChecked(on);
     record->setToolTip(on ? tr("Recording to %1: %2 rows (Ctrl+R stops)").arg(m_recording->Path()).arg(m_recording->RowCount())
                           : tr("Record every reading to a file in recordings/ (Ctrl+R)"));
+    const qint64 s = m_recording->ElapsedMs() / 1000;
+    const QString elapsed = QStringLiteral("%1:%2:%3")
+                                .arg(s / 3600)
+                                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(s % 60, 2, 10, QLatin1Char('0'));
+    SB1->SetIndicator(on ? tr("\u25CF REC %1  %2").arg(elapsed, QFileInfo(m_recording->Path()).fileName()) : QString());
     if (on && !m_recordTipTimer->isActive())
         m_recordTipTimer->start();
     else if (!on)

@@ -159,6 +159,7 @@ private:
     QString waitingTip() const;
     void recordingFailed(const QString &reason);
     void recordingChanged();
+    void stopRecordingByHand();
     void recordConfiguration();
     void createMenus();
     void bindChartTools();
