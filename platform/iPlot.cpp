@@ -147,23 +147,32 @@ void TiPlot::ApplyMouseActions()
     m_plot->setSelectionRectMode(m_zoomBoxActive ? QCP::srmCustom : QCP::srmNone);
 }
 
-// A box pressed outside the plotting area zooms nothing and leaves the box on.
+// What the box covers counts, not where it was pressed: lanes stand apart by their margins and
+// scales, a third of each lane's strip, and a box begun there (above a trace running at the top
+// of its lane, say) covers the lane all the same. A box covering no plotting area zooms nothing
+// and leaves the box on. The rects shown share the time axis and, lined up by their margin
+// group, its pixels.
 void TiPlot::ZoomBoxAccepted(const QRect &rect)
 {
-    const int pressed = m_lanes->LaneAt(rect.topLeft());
-    if (pressed == PlotLanes::kNone) {
+    const QRectF box = QRectF(rect).normalized();
+    QList<int> covered;
+    for (const int lane : m_lanes->ShownLanes()) {
+        if (box.intersects(QRectF(m_lanes->Rect(lane)->rect())))
+            covered.append(lane);
+    }
+    if (covered.isEmpty()) {
         m_plot->replot(QCustomPlot::rpQueuedReplot);   // the box goes
         return;
     }
-    const QRectF box = QRectF(rect).normalized();
-    const QCPAxis *time = m_lanes->TimeAxis(pressed);
-    const double left = time->pixelToCoord(box.left());
-    const double right = time->pixelToCoord(box.right());
+    const QRectF plotting(m_lanes->Rect(covered.first())->rect());
+    const QCPAxis *time = m_lanes->TimeAxis(covered.first());
+    const double left = time->pixelToCoord(std::max(box.left(), plotting.left()));
+    const double right = time->pixelToCoord(std::min(box.right(), plotting.right()));
     SetTimeWindow(AxisWindow{std::min(left, right), std::abs(right - left)});
-    for (const int lane : m_lanes->ShownLanes()) {
-        const QRect area = m_lanes->Rect(lane)->rect();
-        const double top = std::max<double>(box.top(), area.top());
-        const double bottom = std::min<double>(box.bottom(), area.bottom());
+    for (const int lane : std::as_const(covered)) {
+        const QRectF area(m_lanes->Rect(lane)->rect());
+        const double top = std::max(box.top(), area.top());
+        const double bottom = std::min(box.bottom(), area.bottom());
         if (bottom - top < kZoomBoxMinPx)
             continue;
         const QCPAxis *value = m_lanes->ValueAxis(lane);

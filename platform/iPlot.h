@@ -114,9 +114,10 @@ public:
     // Scales the time axis and the value axes shown about their centres: a factor above 1 zooms
     // out, below 1 zooms in (a value range not below zero stays so). The user's: pauses tracking.
     void ZoomAxes(double factor);
-    // While on, a drag draws a box and the axes zoom to it: the time axis to its width, the
-    // value axis of each rect it covers to the part covered; then it turns itself off. A click
-    // without a drag, or Escape, leaves it on.
+    // While on, a drag draws a box and the axes zoom to what it covers of the plotting area,
+    // wherever it was begun (in a lane's margin or on its scale too): the time axis to its width
+    // there, the value axis of each rect it covers to the part covered; then it turns itself
+    // off. A click without a drag, Escape, or a box covering no rect leaves it on.
     bool ZoomBoxActive() const;
     void SetZoomBoxActive(bool active);
     // The value axes shown fit the data in the time window: each lane its own channel's, the
