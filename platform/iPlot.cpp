@@ -366,14 +366,22 @@ void TiPlot::SetAxesMode(AxesMode mode)
     emit AxesModeChanged(mode);
 }
 
+// While following, the newest points stay in view and the following goes on: only a zoom about
+// the middle would let them fall off the right edge.
 void TiPlot::ZoomAxes(double factor)
 {
-    SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
+    if (m_trackingEnabled)
+        SetTimeWindow(FollowingZoomWindow(m_time, NewestTime(), factor));
+    else
+        SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
     for (const int lane : m_lanes->ShownLanes()) {
         const AxisWindow range = RangeOf(lane);
         SetValueRange(lane, ZoomedValueRange(range, range.min + range.span / 2, factor));
     }
-    UserChangedView();
+    if (m_trackingEnabled)
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    else
+        UserChangedView();
 }
 
 bool TiPlot::ZoomBoxActive() const
@@ -404,17 +412,8 @@ void TiPlot::Fit()
 
 void TiPlot::Reset()
 {
-    bool any = false;
-    double newest = 0;
-    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
-        const PlotSeries &series = channel->Trace()->Series();
-        if (series.IsEmpty())
-            continue;
-        const double x = series.X(series.Size() - 1);
-        newest = any ? std::max(newest, x) : x;
-        any = true;
-    }
-    SetTimeWindow(AxisWindow{any ? newest - kTimeSpan : m_time.min, kTimeSpan});
+    const double newest = NewestTime();
+    SetTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
     SetValueRange(kShared, InitialRangeInView(kShared));
     for (int i = 0; i < ChannelCount(); ++i)
         SetValueRange(i, InitialRangeInView(i));
@@ -716,6 +715,17 @@ void TiPlot::UserChangedView()
 {
     SetTrackingEnabled(false);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+double TiPlot::NewestTime() const
+{
+    double newest = std::numeric_limits<double>::quiet_NaN();
+    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
+        const PlotSeries &series = channel->Trace()->Series();
+        if (!series.IsEmpty())
+            newest = std::fmax(newest, series.X(series.Size() - 1));
+    }
+    return newest;
 }
 
 AxisWindow TiPlot::InitialRangeInView(int lane) const

@@ -104,15 +104,17 @@ public:
     void SetChannelEnabled(int channel, bool enabled);
 
     // While tracking is paused, new points do not move the axes. Any pan, zoom or fit by the
-    // user pauses it; points added never do.
+    // user pauses it, except a zoom in or out by the tool bar (ZoomAxes); points added never do.
     bool TrackingEnabled() const;
     void SetTrackingEnabled(bool enabled);
 
     AxesMode Mode() const;
     void SetAxesMode(AxesMode mode);
 
-    // Scales the time axis and the value axes shown about their centres: a factor above 1 zooms
-    // out, below 1 zooms in (a value range not below zero stays so). The user's: pauses tracking.
+    // Scales the time axis and the value axes shown: a factor above 1 zooms out, below 1 zooms in
+    // (a value range not below zero stays so). The value axes scale about their centres. While
+    // tracking, the time axis scales about the newest point (FollowingZoomWindow), which stays
+    // in view, and tracking goes on; while paused it scales about its centre.
     void ZoomAxes(double factor);
     // While on, a drag draws a box and the axes zoom to what it covers of the plotting area,
     // wherever it was begun (in a lane's margin or on its scale too): the time axis to its width
@@ -235,6 +237,8 @@ private:
     // The range a lane (or the shared axis) starts from, grown by the points of its channels
     // in the time window.
     AxisWindow InitialRangeInView(int lane) const;
+    // The latest of the channels' last points; NaN while no channel has one.
+    double NewestTime() const;
     bool ValueRangeInView(int lane, double *min, double *max) const;
     void SetTimeWindow(AxisWindow window);
     // Sets the axes to range without taking it for a change from outside.

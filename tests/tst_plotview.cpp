@@ -403,8 +403,8 @@ void TestPlotView::userActionsPauseTracking_data()
     QTest::newRow("pan in a lane") << A::Pan << true << true;
     QTest::newRow("wheel in") << A::WheelIn << false << true;
     QTest::newRow("wheel out in a lane") << A::WheelOut << true << true;
-    QTest::newRow("zoom in button") << A::ZoomIn << false << true;
-    QTest::newRow("zoom out button, lanes") << A::ZoomOut << true << true;
+    QTest::newRow("zoom in button follows on") << A::ZoomIn << false << false;
+    QTest::newRow("zoom out button, lanes, follows on") << A::ZoomOut << true << false;
     QTest::newRow("zoom box") << A::ZoomBox << false << true;
     QTest::newRow("zoom-mode drag") << A::ZoomDrag << false << true;
     QTest::newRow("zoom-mode drag in a lane") << A::ZoomDrag << true << true;
@@ -412,7 +412,8 @@ void TestPlotView::userActionsPauseTracking_data()
 }
 
 // After the user's pan or zoom, points no longer move the axes: nothing the user did is undone.
-// Resume follows the newest points again.
+// Resume follows the newest points again. Zooming in or out by the tool bar keeps the newest
+// points in view and the following on (zoomOutAndIn in tst_plottools).
 void TestPlotView::userActionsPauseTracking()
 {
     QFETCH(UserAction, action);
@@ -535,6 +536,7 @@ void TestPlotView::resetFollowsTheNewestPoints()
     const double newest = kT0 + 26 * kMinute;
     for (int k = 0; k < 3; ++k)
         QVERIFY(PressTool(m_plot, Tool::ZoomOut));
+    QVERIFY(PressTool(m_plot, Tool::Tracking));   // pause
     QVERIFY(!m_plot->TrackingEnabled());
 
     QVERIFY(PressTool(m_plot, Tool::Reset));
@@ -619,6 +621,16 @@ void TestPlotView::viewRanges_data()
         << "zoom" << QPointF(0, 2000) << QPointF(1000, 0) << 2.0 << QPointF(0, 4000);
     QTest::newRow("zoom in may start above zero")
         << "zoom" << QPointF(0, 2000) << QPointF(1000, 0) << 0.5 << QPointF(500, 1000);
+    QTest::newRow("following: newest at the right edge keeps the right end")
+        << "follow" << QPointF(100, 10) << QPointF(110, 0) << 0.5 << QPointF(105, 5);
+    QTest::newRow("following: zoom out keeps the right end")
+        << "follow" << QPointF(100, 10) << QPointF(110, 0) << 2.0 << QPointF(90, 20);
+    QTest::newRow("following, early: the newest keeps its place inside")
+        << "follow" << QPointF(100, 10) << QPointF(102, 0) << 0.5 << QPointF(101, 5);
+    QTest::newRow("following, no point yet: the right end")
+        << "follow" << QPointF(100, 10) << QPointF(qQNaN(), 0) << 0.5 << QPointF(105, 5);
+    QTest::newRow("following, newest beyond the window: the right end")
+        << "follow" << QPointF(100, 10) << QPointF(130, 0) << 0.5 << QPointF(105, 5);
     QTest::newRow("grown: low then high both held")
         << "grow" << QPointF(0, 10) << QPointF(-5, 1500) << n << QPointF(-5, 1505);
     QTest::newRow("grown: inside leaves it")
@@ -639,6 +651,8 @@ void TestPlotView::viewRanges()
         got = FitValueRange(args.x(), args.y());
     else if (function == "zoom")
         got = ZoomedValueRange(window, args.x(), factor);
+    else if (function == "follow")
+        got = FollowingZoomWindow(window, args.x(), factor);
     else
         got = GrownValueRange(window, args.x(), args.y());
     QVERIFY2(std::abs(got.min - result.x()) < 1e-9 && std::abs(got.span - result.y()) < 1e-9,
