@@ -11,6 +11,28 @@ const QColor kMarkerLabelBackground(0, 0, 0, 170);
 const QMargins kMarkerLabelPadding(3, 1, 3, 1);
 constexpr int kMarkerLabelGapPx = 3;   // between the line and its label
 
+const QColor kTripColor(255, 40, 40);
+const QColor kTripLabelText(Qt::white);
+constexpr int kTripLineWidth = 2;   // wider than a trace, which is one pixel
+
+// How a kind of marker looks: its line, and its label's text and background.
+struct MarkerLook
+{
+    QPen line;
+    QColor text;
+    QColor background;
+    bool bold;
+};
+
+MarkerLook LookOf(PlotMarker::Kind kind)
+{
+    if (kind == PlotMarker::Kind::Trip)
+        return MarkerLook{QPen(kTripColor, kTripLineWidth, Qt::SolidLine), kTripLabelText, kTripColor,
+                          true};
+    return MarkerLook{QPen(kMarkerColor, 1, Qt::DashLine), kMarkerColor, kMarkerLabelBackground,
+                      false};
+}
+
 const QColor kSimulatedColor(255, 255, 255, 80);
 // The notice's letters grow with the plotting area, within these bounds.
 constexpr int kSimulatedMinPx = 14;
@@ -82,22 +104,29 @@ QRect PlotOverlay::clipRect() const
 void PlotOverlay::draw(QCPPainter *painter)
 {
     const QList<QCPAxisRect *> rects = m_shownRects();
-    if (!m_markers.isEmpty())
-        DrawMarkers(painter, rects);
+    if (!m_markers.isEmpty()) {
+        DrawMarkers(painter, rects, PlotMarker::Kind::Step);
+        DrawMarkers(painter, rects, PlotMarker::Kind::Trip);   // over the steps
+    }
     if (m_simulated)
         DrawSimulated(painter);
 }
 
-// A dashed line through every rect; the label at the top of the first, right of the line.
-void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
+// The markers of one kind: a line through every rect; the label at the top of the first, right
+// of the line.
+void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+                              PlotMarker::Kind kind) const
 {
-    painter->setPen(QPen(kMarkerColor, 1, Qt::DashLine));
+    const MarkerLook look = LookOf(kind);
+    painter->setPen(look.line);
     for (const QCPAxisRect *rect : rects) {
         const QCPAxis *time = rect->axis(QCPAxis::atBottom);
         const QRect area = rect->rect();
         painter->save();
         painter->setClipRect(area);
         for (const PlotMarker &marker : m_markers) {
+            if (marker.kind != kind)
+                continue;
             const double x = time->coordToPixel(marker.x);
             painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
         }
@@ -107,11 +136,14 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
         return;
     const QCPAxisRect *top = rects.first();
     const QRect area = top->rect();
-    const QFontMetrics metrics(painter->font());
+    QFont font = painter->font();
+    font.setBold(look.bold);
+    const QFontMetrics metrics(font);
     painter->save();
     painter->setClipRect(area);
+    painter->setFont(font);
     for (const PlotMarker &marker : m_markers) {
-        if (marker.label.isEmpty())
+        if (marker.kind != kind || marker.label.isEmpty())
             continue;
         const double x = top->axis(QCPAxis::atBottom)->coordToPixel(marker.x);
         const QRect text = metrics.boundingRect(marker.label);
@@ -119,8 +151,8 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
                          text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(),
                          metrics.height() + kMarkerLabelPadding.top()
                              + kMarkerLabelPadding.bottom());
-        painter->fillRect(box, kMarkerLabelBackground);
-        painter->setPen(kMarkerColor);
+        painter->fillRect(box, look.background);
+        painter->setPen(look.text);
         painter->drawText(box, Qt::AlignCenter, marker.label);
     }
     painter->restore();

@@ -491,9 +491,12 @@ void TiPlot::SetSimulated(bool simulated)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TiPlot::AddMarker(const QString &label)
+void TiPlot::AddMarker(const QString &label, PlotMarker::Kind kind)
 {
-    m_overlay->AddMarker(PlotMarker{NowChartTime(), label});
+    const bool unnamedTrip = kind == PlotMarker::Kind::Trip && label.isEmpty();
+    m_overlay->AddMarker(
+        PlotMarker{NowChartTime(), unnamedTrip ? QString::fromLatin1(PlotOverlay::kTripLabel) : label,
+                   kind});
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

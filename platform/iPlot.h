@@ -149,9 +149,11 @@ public:
     // While on, the plotting area says that its data are simulated.
     bool Simulated() const;
     void SetSimulated(bool simulated);
-    // A vertical line at the present chart time, labelled (a set-point, say), in every rect; it
-    // moves with the data.
-    void AddMarker(const QString &label);
+    // A vertical line at the present chart time, labelled, in every rect; it moves with the data
+    // and stays until ClearMarkers. A step marker (a set-point, say) is a dashed amber line; a
+    // trip marker a solid red one, labelled PlotOverlay::kTripLabel when label is empty, that
+    // keeps the place of a safety trip once its alarm is acknowledged.
+    void AddMarker(const QString &label, PlotMarker::Kind kind = PlotMarker::Kind::Step);
     void ClearMarkers();
     QList<PlotMarker> Markers() const;
 

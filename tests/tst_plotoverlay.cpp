@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
 
 namespace {
 
 const QColor kMarkerColor(255, 200, 80);
+const QColor kTripColor(255, 40, 40);
 
 bool Near(const QColor &a, const QColor &b)
 {
@@ -57,6 +59,8 @@ private slots:
     void cleanup();
     void markersStandAtTheirMoment_data();
     void markersStandAtTheirMoment();
+    void tripMarkerStaysRedAtItsMoment_data();
+    void tripMarkerStaysRedAtItsMoment();
     void simulatedNoticeLeavesTheNewestData_data();
     void simulatedNoticeLeavesTheNewestData();
     void alarmBanner_data();
@@ -141,6 +145,91 @@ void TestPlotOverlay::markersStandAtTheirMoment()
     image = Picture();
     QVERIFY(!ColumnHas(image, after, first->rect().top(), first->rect().bottom(),
                        kMarkerColor));
+}
+
+void TestPlotOverlay::tripMarkerStaysRedAtItsMoment_data()
+{
+    QTest::addColumn<bool>("lanes");
+    QTest::addColumn<QString>("label");   // given to AddMarker
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("shared axis, no label") << false << "" << "LIMIT";
+    QTest::newRow("lanes, the trip's text") << true << "C above 90" << "C above 90";
+}
+
+// A trip marker is a red line at its moment in every rect, its label on red at the top, beside
+// the steps' amber ones; acknowledging the alarm leaves it, it scrolls with the data, and a
+// saved picture has it.
+void TestPlotOverlay::tripMarkerStaysRedAtItsMoment()
+{
+    QFETCH(bool, lanes);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    m_plot->SetLanesShown(lanes);
+    TiPlotChannel *v = m_plot->GetChannel(0);   // yellow, apart from the markers' colours
+    v->AddYNow(5);
+    m_clock.Advance(60000);
+    m_plot->AddMarker("40");
+    const double stepAt = m_plot->NowChartTime();
+    m_clock.Advance(60000);
+    v->AddYNow(6);
+    m_plot->ShowAlarm("SAFETY LIMIT: " + shown);
+    m_plot->AddMarker(label, PlotMarker::Kind::Trip);
+    const double tripAt = m_plot->NowChartTime();
+    m_clock.Advance(60000);
+    v->AddYNow(7);
+
+    const QList<PlotMarker> markers = m_plot->Markers();
+    QCOMPARE(markers.size(), 2);
+    QCOMPARE(markers[0].kind, PlotMarker::Kind::Step);
+    QCOMPARE(markers[1].kind, PlotMarker::Kind::Trip);
+    QCOMPARE(markers[1].label, shown);
+    QCOMPARE(markers[1].x, tripAt);
+
+    QTest::mouseClick(m_plot->AlarmBanner()->AcknowledgeButton(), Qt::LeftButton);
+    QVERIFY(!m_plot->AlarmShown());
+    const QImage image = Picture();
+    const QList<QCPAxisRect *> rects = m_plot->Plot()->axisRects();
+    QCOMPARE(rects.size(), lanes ? 4 : 1);
+    for (const QCPAxisRect *rect : rects) {
+        const QCPAxis *time = rect->axis(QCPAxis::atBottom);
+        const int top = rect->rect().top() + rect->rect().height() / 3;   // below the labels
+        const int bottom = rect->rect().bottom();
+        QVERIFY(ColumnHas(image, time->coordToPixel(tripAt), top, bottom, kTripColor));
+        QVERIFY(!ColumnHas(image, time->coordToPixel(tripAt), top, bottom, kMarkerColor));
+        QVERIFY(ColumnHas(image, time->coordToPixel(stepAt), top, bottom, kMarkerColor));
+        QVERIFY(!ColumnHas(image, time->coordToPixel(stepAt), top, bottom, kTripColor));
+    }
+    // the label on red right of the line, at the top of the first rect
+    const QCPAxisRect *first = rects.first();
+    const double x = first->axis(QCPAxis::atBottom)->coordToPixel(tripAt);
+    const QFontMetrics metrics(m_plot->Plot()->font());
+    int red = 0;
+    for (int dx = 4; dx < 4 + metrics.horizontalAdvance(shown); ++dx)
+        red += Near(image.pixelColor(int(x) + dx, first->rect().top() + 4), kTripColor) ? 1 : 0;
+    QVERIFY2(red > metrics.horizontalAdvance(shown) / 2, qPrintable(QString::number(red)));
+
+    // a picture saved to a file has it, at its scale
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(m_plot->SavePicture(dir.filePath("chart.png"), &error), qPrintable(error));
+    const QImage saved(dir.filePath("chart.png"));
+    const double scale = TiPlot::kPictureScale;
+    const QRect area = first->rect();
+    QVERIFY(ColumnHas(saved, scale * x, int(scale * (area.top() + area.height() / 3)),
+                      int(scale * area.bottom()), kTripColor));
+
+    // twelve minutes on it has scrolled with the data
+    m_clock.Advance(12 * 60000);
+    v->AddYNow(5);
+    const QImage later = Picture();
+    const double after = first->axis(QCPAxis::atBottom)->coordToPixel(tripAt);
+    QVERIFY(after < x - 100);
+    if (after > area.left() + 2)
+        QVERIFY(ColumnHas(later, after, area.top() + area.height() / 3, area.bottom(), kTripColor));
+
+    m_plot->ClearMarkers();
+    QVERIFY(m_plot->Markers().isEmpty());
+    QVERIFY(!ColumnHas(Picture(), after, area.top(), area.bottom(), kTripColor));
 }
 
 void TestPlotOverlay::simulatedNoticeLeavesTheNewestData_data()
