@@ -1,6 +1,10 @@
 // What the strip chart draws over its traces.
 #include "platform/PlotOverlay.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <utility>
 
@@ -40,6 +44,12 @@ constexpr int kSimulatedMaxPx = 40;
 constexpr int kSimulatedHeightShare = 6;   // of the area's height
 constexpr int kSimulatedPaddingPx = 8;
 
+const QColor kDeviceLostText(255, 190, 40);
+const QColor kDeviceLostBackground(0, 0, 0, 200);
+constexpr int kDeviceLostPx = 16;   // letters, unless the left half is too narrow for them
+constexpr int kDeviceLostMarginPx = 8;   // from the plotting area's edges
+const QMargins kDeviceLostPadding(6, 3, 6, 3);
+
 QRect UnionOf(const QList<QCPAxisRect *> &rects)
 {
     QRect area;
@@ -76,6 +86,49 @@ QRectF PlotOverlay::SimulatedRect() const
     return QRectF(area.left(), area.top(), area.width() / 2.0, area.height());
 }
 
+QString PlotOverlay::DeviceLostText() const
+{
+    return m_deviceLost;
+}
+
+void PlotOverlay::SetDeviceLostText(const QString &text)
+{
+    m_deviceLost = text;
+}
+
+QRectF PlotOverlay::DeviceLostRect() const
+{
+    return DeviceLostBox(DeviceLostFont());
+}
+
+QFont PlotOverlay::DeviceLostFont() const
+{
+    QFont font = mParentPlot->font();
+    font.setBold(true);
+    font.setPixelSize(kDeviceLostPx);
+    const QRectF half = SimulatedRect();
+    const double room = half.width() - 2 * kDeviceLostMarginPx - kDeviceLostPadding.left()
+                        - kDeviceLostPadding.right();
+    const int width = QFontMetrics(font).horizontalAdvance(m_deviceLost);
+    if (width > room && room > 0)
+        font.setPixelSize(std::max(1, int(kDeviceLostPx * room / width)));
+    return font;
+}
+
+QRectF PlotOverlay::DeviceLostBox(const QFont &font) const
+{
+    const QRectF half = SimulatedRect();
+    if (m_deviceLost.isEmpty() || half.isEmpty())
+        return QRectF();
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(m_deviceLost) + kDeviceLostPadding.left()
+                          + kDeviceLostPadding.right(),
+                      metrics.height() + kDeviceLostPadding.top() + kDeviceLostPadding.bottom());
+    return QRectF(QPointF(half.left() + kDeviceLostMarginPx,
+                          half.bottom() - kDeviceLostMarginPx - size.height()),
+                  size);
+}
+
 QList<PlotMarker> PlotOverlay::Markers() const
 {
     return m_markers;
@@ -110,6 +163,8 @@ void PlotOverlay::draw(QCPPainter *painter)
     }
     if (m_simulated)
         DrawSimulated(painter);
+    if (!m_deviceLost.isEmpty())
+        DrawDeviceLost(painter);
 }
 
 // The markers of one kind: a line through every rect; the label at the top of the first, right
@@ -181,5 +236,21 @@ void PlotOverlay::DrawSimulated(QCPPainter *painter) const
     painter->setFont(font);
     painter->setPen(kSimulatedColor);
     painter->drawText(area, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+void PlotOverlay::DrawDeviceLost(QCPPainter *painter) const
+{
+    const QFont font = DeviceLostFont();
+    const QRectF box = DeviceLostBox(font);
+    if (box.isEmpty())
+        return;
+    painter->save();
+    painter->setClipRect(SimulatedRect());
+    painter->fillRect(box, kDeviceLostBackground);
+    painter->setPen(kDeviceLostText);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setFont(font);
+    painter->drawText(box, Qt::AlignCenter, m_deviceLost);
     painter->restore();
 }

@@ -491,6 +491,19 @@ void TiPlot::SetSimulated(bool simulated)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
+QString TiPlot::DeviceLostText() const
+{
+    return m_overlay->DeviceLostText();
+}
+
+void TiPlot::SetDeviceLostText(const QString &text)
+{
+    if (text == m_overlay->DeviceLostText())
+        return;
+    m_overlay->SetDeviceLostText(text);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void TiPlot::AddMarker(const QString &label, PlotMarker::Kind kind)
 {
     const bool unnamedTrip = kind == PlotMarker::Kind::Trip && label.isEmpty();

@@ -149,6 +149,11 @@ public:
     // While on, the plotting area says that its data are simulated.
     bool Simulated() const;
     void SetSimulated(bool simulated);
+    // While not empty, the plotting area shows the text in a box at its bottom left ("Device
+    // lost at 14:02:11"), clear of the newest points; copies and saved pictures too. The window
+    // decides the text and when it goes.
+    QString DeviceLostText() const;
+    void SetDeviceLostText(const QString &text);
     // A vertical line at the present chart time, labelled, in every rect; it moves with the data
     // and stays until ClearMarkers. A step marker (a set-point, say) is a dashed amber line; a
     // trip marker a solid red one, labelled PlotOverlay::kTripLabel when label is empty, that

@@ -63,6 +63,8 @@ private slots:
     void tripMarkerStaysRedAtItsMoment();
     void simulatedNoticeLeavesTheNewestData_data();
     void simulatedNoticeLeavesTheNewestData();
+    void deviceLostNoticeLeavesTheNewestData_data();
+    void deviceLostNoticeLeavesTheNewestData();
     void alarmBanner_data();
     void alarmBanner();
 
@@ -267,6 +269,74 @@ void TestPlotOverlay::simulatedNoticeLeavesTheNewestData()
         m_plot->Plot()->findChild<PlotOverlay *>()->SimulatedRect()));
 
     m_plot->SetSimulated(false);
+    QCOMPARE(Differences(plain, Picture(), area), 0);
+}
+
+void TestPlotOverlay::deviceLostNoticeLeavesTheNewestData_data()
+{
+    QTest::addColumn<bool>("lanes");
+    QTest::addColumn<bool>("simulated");
+    QTest::newRow("shared axis") << false << false;
+    QTest::newRow("lanes") << true << false;
+    QTest::newRow("shared axis, simulated too") << false << true;
+}
+
+// While the device is away the chart says since when, in a box at the bottom left of the
+// plotting area: the right quarter, where the newest points come in, is drawn as without it, and
+// so is the top, where the alarm banner and the markers' labels go. Saved pictures show it; an
+// empty text takes it away.
+void TestPlotOverlay::deviceLostNoticeLeavesTheNewestData()
+{
+    QFETCH(bool, lanes);
+    QFETCH(bool, simulated);
+    m_plot->SetLanesShown(lanes);
+    m_plot->SetSimulated(simulated);
+    for (int k = 0; k < 600; ++k) {
+        m_plot->GetChannel(k % 4)->AddYNow(5 + (k % 7));
+        m_clock.Advance(1000);
+    }
+    QTemporaryDir dir;
+    QString error;
+    const QImage plain = Picture();
+    QVERIFY(m_plot->SavePicture(dir.filePath("plain.png"), &error));
+    QVERIFY(m_plot->DeviceLostText().isEmpty());
+    const PlotOverlay *overlay = m_plot->Plot()->findChild<PlotOverlay *>();
+    QVERIFY(overlay->DeviceLostRect().isEmpty());
+
+    const QString text = QStringLiteral("Device lost at 14:02:11");
+    m_plot->SetDeviceLostText(text);
+    QCOMPARE(m_plot->DeviceLostText(), text);
+    const QImage lost = Picture();
+    QVERIFY(m_plot->SavePicture(dir.filePath("lost.png"), &error));
+
+    QRect area;
+    for (const QCPAxisRect *rect : m_plot->Plot()->axisRects())
+        area |= rect->rect();
+    const QRectF box = overlay->DeviceLostRect();
+    const QRect leftHalf(area.left(), area.top(), area.width() / 2, area.height());
+    const QRect rightQuarter(area.left() + area.width() * 3 / 4, area.top(), area.width() / 4,
+                             area.height());
+    const QRect topThird(area.left(), area.top(), area.width(), area.height() / 3);
+    QVERIFY2(QRectF(leftHalf).contains(box), qPrintable(QString("%1 %2").arg(box.left()).arg(box.width())));
+    QVERIFY(box.bottom() > area.bottom() - 20);
+    // readable: the whole text, in letters of the chart's size or near it
+    QVERIFY(box.width() > QFontMetrics(m_plot->Plot()->font()).horizontalAdvance(text) * 0.8);
+    QVERIFY(Differences(plain, lost, box.toAlignedRect()) > 200);
+    QCOMPARE(Differences(plain, lost, rightQuarter), 0);
+    QCOMPARE(Differences(plain, lost, topThird), 0);
+
+    const QImage plainSaved(dir.filePath("plain.png"));
+    const QImage lostSaved(dir.filePath("lost.png"));
+    const QTransform scale = QTransform::fromScale(TiPlot::kPictureScale, TiPlot::kPictureScale);
+    QVERIFY(Differences(plainSaved, lostSaved, scale.mapRect(box).toAlignedRect()) > 800);
+    QCOMPARE(Differences(plainSaved, lostSaved, scale.mapRect(rightQuarter)), 0);
+
+    // the same text again changes nothing; an empty one takes the box away
+    m_plot->SetDeviceLostText(text);
+    QCOMPARE(Differences(lost, Picture(), area), 0);
+    m_plot->SetDeviceLostText(QString());
+    QVERIFY(m_plot->DeviceLostText().isEmpty());
+    QVERIFY(overlay->DeviceLostRect().isEmpty());
     QCOMPARE(Differences(plain, Picture(), area), 0);
 }
 
