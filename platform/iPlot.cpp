@@ -148,8 +148,8 @@ void TiPlot::ApplyMouseActions()
 }
 
 // What the box covers counts, not where it was pressed: lanes stand apart by their margins and
-// scales, a third of each lane's strip, and a box begun there (above a trace running at the top
-// of its lane, say) covers the lane all the same. A box covering no plotting area zooms nothing
+// scales, over a third of each lane's strip at the window's first size, and a box begun there
+// (above a trace running at the top of its lane, say) covers the lane all the same. A box covering no plotting area zooms nothing
 // and leaves the box on. The rects shown share the time axis and, lined up by their margin
 // group, its pixels.
 void TiPlot::ZoomBoxAccepted(const QRect &rect)
