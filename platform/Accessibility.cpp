@@ -22,6 +22,14 @@ QRect ToGlobal(const QWidget *widget, const QRect &local)
     return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
 
+// The description of a meter or read-out whose reading is old (the device is away): said first,
+// then any description of the widget's own.
+QString StaleDescription(const QString &own)
+{
+    const QString stale = QStringLiteral("Old value: the device is away");
+    return own.isEmpty() ? stale : stale + QStringLiteral(". ") + own;
+}
+
 // Text that is only read: no caret, no selection, no attributes.
 class ReadOnlyText : public QAccessibleTextInterface
 {
@@ -69,6 +77,8 @@ public:
     {
         if (t == QAccessible::Value)
             return Matrix()->ShownText();
+        if (t == QAccessible::Description && Matrix()->Stale())
+            return StaleDescription(QAccessibleWidget::text(t));
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
@@ -123,6 +133,8 @@ public:
             return Meter()->Caption();
         if (t == QAccessible::Value)
             return QString::number(Meter()->Position());
+        if (t == QAccessible::Description && Meter()->Stale())
+            return StaleDescription(QAccessibleWidget::text(t));
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override

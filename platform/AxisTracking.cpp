@@ -37,6 +37,13 @@ AxisWindow ScaledWindow(AxisWindow window, double anchor, double factor)
     return AxisWindow{anchor - (anchor - window.min) * factor, window.span * factor};
 }
 
+AxisWindow FollowingZoomWindow(AxisWindow window, double newest, double factor)
+{
+    const double end = window.min + window.span;
+    const bool inside = std::isfinite(newest) && newest >= window.min && newest <= end;
+    return ScaledWindow(window, inside ? newest : end, factor);
+}
+
 AxisWindow ZoomedValueRange(AxisWindow range, double anchor, double factor)
 {
     AxisWindow zoomed = ScaledWindow(range, anchor, factor);

@@ -25,6 +25,12 @@ AxisWindow GrownValueRange(AxisWindow range, double min, double max);
 
 // window scaled by factor about anchor: the anchor keeps its place. A factor above 1 zooms out.
 AxisWindow ScaledWindow(AxisWindow window, double anchor, double factor);
+// The time window scaled by factor while following the points: the newest point, at time newest,
+// keeps its place, so that it stays in view and following goes on. Once the window scrolls the
+// newest point sits at its right edge, and the right end stays where it is; before that (the
+// first ten minutes of a run) the newest point keeps its place inside. A newest time outside
+// the window, or not finite (no point yet), leaves the right end where it is.
+AxisWindow FollowingZoomWindow(AxisWindow window, double newest, double factor);
 // A value range zoomed so: a range that does not reach below zero is not taken below zero by
 // zooming out (rpm and volts stay positive); it moves up to start at zero instead.
 AxisWindow ZoomedValueRange(AxisWindow range, double anchor, double factor);

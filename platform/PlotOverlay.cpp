@@ -1,6 +1,10 @@
 // What the strip chart draws over its traces.
 #include "platform/PlotOverlay.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <utility>
 
@@ -11,12 +15,40 @@ const QColor kMarkerLabelBackground(0, 0, 0, 170);
 const QMargins kMarkerLabelPadding(3, 1, 3, 1);
 constexpr int kMarkerLabelGapPx = 3;   // between the line and its label
 
+const QColor kTripColor(255, 40, 40);
+const QColor kTripLabelText(Qt::white);
+constexpr int kTripLineWidth = 2;   // wider than a trace, which is one pixel
+
+// How a kind of marker looks: its line, and its label's text and background.
+struct MarkerLook
+{
+    QPen line;
+    QColor text;
+    QColor background;
+    bool bold;
+};
+
+MarkerLook LookOf(PlotMarker::Kind kind)
+{
+    if (kind == PlotMarker::Kind::Trip)
+        return MarkerLook{QPen(kTripColor, kTripLineWidth, Qt::SolidLine), kTripLabelText, kTripColor,
+                          true};
+    return MarkerLook{QPen(kMarkerColor, 1, Qt::DashLine), kMarkerColor, kMarkerLabelBackground,
+                      false};
+}
+
 const QColor kSimulatedColor(255, 255, 255, 80);
 // The notice's letters grow with the plotting area, within these bounds.
 constexpr int kSimulatedMinPx = 14;
 constexpr int kSimulatedMaxPx = 40;
 constexpr int kSimulatedHeightShare = 6;   // of the area's height
 constexpr int kSimulatedPaddingPx = 8;
+
+const QColor kDeviceLostText(255, 190, 40);
+const QColor kDeviceLostBackground(0, 0, 0, 200);
+constexpr int kDeviceLostPx = 16;   // letters, unless the left half is too narrow for them
+constexpr int kDeviceLostMarginPx = 8;   // from the plotting area's edges
+const QMargins kDeviceLostPadding(6, 3, 6, 3);
 
 QRect UnionOf(const QList<QCPAxisRect *> &rects)
 {
@@ -54,6 +86,49 @@ QRectF PlotOverlay::SimulatedRect() const
     return QRectF(area.left(), area.top(), area.width() / 2.0, area.height());
 }
 
+QString PlotOverlay::DeviceLostText() const
+{
+    return m_deviceLost;
+}
+
+void PlotOverlay::SetDeviceLostText(const QString &text)
+{
+    m_deviceLost = text;
+}
+
+QRectF PlotOverlay::DeviceLostRect() const
+{
+    return DeviceLostBox(DeviceLostFont());
+}
+
+QFont PlotOverlay::DeviceLostFont() const
+{
+    QFont font = mParentPlot->font();
+    font.setBold(true);
+    font.setPixelSize(kDeviceLostPx);
+    const QRectF half = SimulatedRect();
+    const double room = half.width() - 2 * kDeviceLostMarginPx - kDeviceLostPadding.left()
+                        - kDeviceLostPadding.right();
+    const int width = QFontMetrics(font).horizontalAdvance(m_deviceLost);
+    if (width > room && room > 0)
+        font.setPixelSize(std::max(1, int(kDeviceLostPx * room / width)));
+    return font;
+}
+
+QRectF PlotOverlay::DeviceLostBox(const QFont &font) const
+{
+    const QRectF half = SimulatedRect();
+    if (m_deviceLost.isEmpty() || half.isEmpty())
+        return QRectF();
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(m_deviceLost) + kDeviceLostPadding.left()
+                          + kDeviceLostPadding.right(),
+                      metrics.height() + kDeviceLostPadding.top() + kDeviceLostPadding.bottom());
+    return QRectF(QPointF(half.left() + kDeviceLostMarginPx,
+                          half.bottom() - kDeviceLostMarginPx - size.height()),
+                  size);
+}
+
 QList<PlotMarker> PlotOverlay::Markers() const
 {
     return m_markers;
@@ -82,22 +157,31 @@ QRect PlotOverlay::clipRect() const
 void PlotOverlay::draw(QCPPainter *painter)
 {
     const QList<QCPAxisRect *> rects = m_shownRects();
-    if (!m_markers.isEmpty())
-        DrawMarkers(painter, rects);
+    if (!m_markers.isEmpty()) {
+        DrawMarkers(painter, rects, PlotMarker::Kind::Step);
+        DrawMarkers(painter, rects, PlotMarker::Kind::Trip);   // over the steps
+    }
     if (m_simulated)
         DrawSimulated(painter);
+    if (!m_deviceLost.isEmpty())
+        DrawDeviceLost(painter);
 }
 
-// A dashed line through every rect; the label at the top of the first, right of the line.
-void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
+// The markers of one kind: a line through every rect; the label at the top of the first, right
+// of the line.
+void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+                              PlotMarker::Kind kind) const
 {
-    painter->setPen(QPen(kMarkerColor, 1, Qt::DashLine));
+    const MarkerLook look = LookOf(kind);
+    painter->setPen(look.line);
     for (const QCPAxisRect *rect : rects) {
         const QCPAxis *time = rect->axis(QCPAxis::atBottom);
         const QRect area = rect->rect();
         painter->save();
         painter->setClipRect(area);
         for (const PlotMarker &marker : m_markers) {
+            if (marker.kind != kind)
+                continue;
             const double x = time->coordToPixel(marker.x);
             painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
         }
@@ -107,11 +191,14 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
         return;
     const QCPAxisRect *top = rects.first();
     const QRect area = top->rect();
-    const QFontMetrics metrics(painter->font());
+    QFont font = painter->font();
+    font.setBold(look.bold);
+    const QFontMetrics metrics(font);
     painter->save();
     painter->setClipRect(area);
+    painter->setFont(font);
     for (const PlotMarker &marker : m_markers) {
-        if (marker.label.isEmpty())
+        if (marker.kind != kind || marker.label.isEmpty())
             continue;
         const double x = top->axis(QCPAxis::atBottom)->coordToPixel(marker.x);
         const QRect text = metrics.boundingRect(marker.label);
@@ -119,8 +206,8 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
                          text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(),
                          metrics.height() + kMarkerLabelPadding.top()
                              + kMarkerLabelPadding.bottom());
-        painter->fillRect(box, kMarkerLabelBackground);
-        painter->setPen(kMarkerColor);
+        painter->fillRect(box, look.background);
+        painter->setPen(look.text);
         painter->drawText(box, Qt::AlignCenter, marker.label);
     }
     painter->restore();
@@ -149,5 +236,21 @@ void PlotOverlay::DrawSimulated(QCPPainter *painter) const
     painter->setFont(font);
     painter->setPen(kSimulatedColor);
     painter->drawText(area, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+void PlotOverlay::DrawDeviceLost(QCPPainter *painter) const
+{
+    const QFont font = DeviceLostFont();
+    const QRectF box = DeviceLostBox(font);
+    if (box.isEmpty())
+        return;
+    painter->save();
+    painter->setClipRect(SimulatedRect());
+    painter->fillRect(box, kDeviceLostBackground);
+    painter->setPen(kDeviceLostText);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setFont(font);
+    painter->drawText(box, Qt::AlignCenter, m_deviceLost);
     painter->restore();
 }

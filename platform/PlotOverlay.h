@@ -1,6 +1,7 @@
 // What the strip chart draws over its traces: markers (a labelled vertical line at a moment, in
-// every rect shown) and, while the data are simulated, a notice saying so. A QCustomPlot layerable
-// on a layer of its own, so that it shows in copies and saved pictures too.
+// every rect shown: a bench program's step, or a safety trip in red), while the data are
+// simulated a notice saying so, and while the device is away a notice saying since when. A
+// QCustomPlot layerable on a layer of its own, so that it shows in copies and saved pictures too.
 #pragma once
 
 #include <QList>
@@ -12,8 +13,13 @@
 
 struct PlotMarker
 {
+    // Step: a dashed amber line (a set-point sent, say). Trip: a solid red line with its label on
+    // red, drawn over the steps: where a safety limit tripped, still there once acknowledged.
+    enum class Kind { Step, Trip };
+
     double x;   // chart time
     QString label;
+    Kind kind = Kind::Step;
 };
 
 class PlotOverlay : public QCPLayerable
@@ -23,6 +29,8 @@ class PlotOverlay : public QCPLayerable
 public:
     static constexpr const char *kLayerName = "annotations";
     static constexpr const char *kSimulatedText = "SIMULATED DATA";
+    // The label of a trip marker given none.
+    static constexpr const char *kTripLabel = "LIMIT";
 
     // shownRects gives the rects to draw in, top to bottom.
     PlotOverlay(QCustomPlot *plot, std::function<QList<QCPAxisRect *>()> shownRects);
@@ -32,6 +40,14 @@ public:
     // Where the notice goes: the left half of the plotting area, away from the newest points
     // coming in at the right. Empty before the plot's first layout.
     QRectF SimulatedRect() const;
+
+    // Empty: no notice. Its box stands at the bottom left of the plotting area, clear of the
+    // newest points at the right, of the alarm banner and the markers' labels at the top and of
+    // the simulated notice in the middle of the left half.
+    QString DeviceLostText() const;
+    void SetDeviceLostText(const QString &text);
+    // The notice's box; empty without a text or before the plot's first layout.
+    QRectF DeviceLostRect() const;
 
     QList<PlotMarker> Markers() const;
     void AddMarker(const PlotMarker &marker);
@@ -43,10 +59,16 @@ protected:
     QRect clipRect() const override;
 
 private:
-    void DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const;
+    void DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+                     PlotMarker::Kind kind) const;
     void DrawSimulated(QCPPainter *painter) const;
+    // The notice's font, shrunk so that its box fits the left half; its box.
+    QFont DeviceLostFont() const;
+    QRectF DeviceLostBox(const QFont &font) const;
+    void DrawDeviceLost(QCPPainter *painter) const;
 
     std::function<QList<QCPAxisRect *>()> m_shownRects;
     QList<PlotMarker> m_markers;
     bool m_simulated = false;
+    QString m_deviceLost;
 };

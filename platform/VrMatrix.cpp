@@ -13,6 +13,7 @@
 namespace {
 
 const QColor kBackground(Qt::black);
+constexpr int kStaleShareOfOn = 3;   // a stale lit dot is off + (on - off) / this
 
 QRect InnerRect(QSize size)
 {
@@ -93,6 +94,33 @@ void TVrMatrix::SetColorOn(const QColor &color)
     update();
 }
 
+bool TVrMatrix::Stale() const
+{
+    return m_stale;
+}
+
+void TVrMatrix::SetStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    emit StaleChanged(stale);
+}
+
+QColor TVrMatrix::LitColor(const QColor &on, const QColor &off, bool stale)
+{
+    if (!stale)
+        return on;
+    const auto part = [](int from, int to) { return from + (to - from) / kStaleShareOfOn; };
+    return QColor(part(off.red(), on.red()), part(off.green(), on.green()),
+                  part(off.blue(), on.blue()));
+}
+
 QSize TVrMatrix::sizeHint() const
 {
     return QSize(kDesignWidth, kDesignHeight);
@@ -171,11 +199,12 @@ void TVrMatrix::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_unlit);
     if (DotSize(size()) == 0)
         return;
+    const QColor lit = LitColor(m_colorOn, m_colorOff, m_stale);
     for (int cell = kCells - int(m_shown.size()); cell < kCells; ++cell) {
         for (int row = 0; row < kGlyphRows; ++row) {
             for (int column = 0; column < kGlyphColumns; ++column) {
                 if (DotLit(m_shown, cell, column, row))
-                    painter.fillRect(DotRect(cell, column, row, size()), m_colorOn);
+                    painter.fillRect(DotRect(cell, column, row, size()), lit);
             }
         }
     }

@@ -1,4 +1,5 @@
-// LED-matrix read-out: a short text, upper-cased and right-aligned, in seven cells of 5 x 7 dots.
+// LED-matrix read-out: a short text, upper-cased and right-aligned, in seven cells of 5 x 7 dots;
+// its lit dots dimmed while the text is an old reading.
 #pragma once
 
 #include <QColor>
@@ -31,6 +32,10 @@ public:
     void SetColorOff(const QColor &color);
     QColor ColorOn() const;
     void SetColorOn(const QColor &color);
+    // While stale the text is an old reading (the device is away): lit dots are drawn in
+    // LitColor's dimmed colour, and screen readers hear it in the description. Off at start.
+    bool Stale() const;
+    void SetStale(bool stale);
 
     QSize sizeHint() const override;
 
@@ -45,9 +50,13 @@ public:
     // cells before it blank.
     static QChar CellCharacter(const QString &shownText, int cell);
     static bool DotLit(const QString &shownText, int cell, int column, int row);
+    // The colour of a lit dot: on when live; stale, a third of the way from off to on, so the
+    // text still reads but plainly not as a live one.
+    static QColor LitColor(const QColor &on, const QColor &off, bool stale);
 
 signals:
     void TextChanged(const QString &shownText);
+    void StaleChanged(bool stale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,4 +70,5 @@ private:
     QString m_shown;
     QColor m_colorOff{0x00, 0x00, 0x80};
     QColor m_colorOn{0x00, 0xFF, 0xFF};
+    bool m_stale = false;
 };

@@ -38,6 +38,9 @@ constexpr int kCaptionPixelSize = 11;
 const QColor kFaceColor(0x00, 0x00, 0x80);     // navy
 const QColor kLabelColor(0xC0, 0xC0, 0xC0);    // silver
 const QColor kNeedleColor(Qt::white);
+const QColor kStaleNeedleColor(0x80, 0x80, 0x80);
+// Laid over the cached face while stale: zones, ticks and figures sink towards the face colour.
+const QColor kStaleVeil(0x00, 0x00, 0x80, 170);
 const QColor kCaptionColor(Qt::white);
 
 QColor ZoneColor(TVrMeter::Zone zone)
@@ -65,6 +68,15 @@ void NotifyPosition(TVrMeter *meter, int position)
     if (!QAccessible::isActive())
         return;
     QAccessibleValueChangeEvent changed(meter, position);
+    QAccessible::updateAccessibility(&changed);
+}
+
+// Tells screen readers that the description changed (an old reading or a live one).
+void NotifyStale(TVrMeter *meter)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent changed(meter, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
 }
 
@@ -152,6 +164,26 @@ void TVrMeter::SetLabels(int count)
         return;
     m_labels = count;
     InvalidateFace();
+}
+
+bool TVrMeter::Stale() const
+{
+    return m_stale;
+}
+
+void TVrMeter::SetStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    update();
+    NotifyStale(this);
+    emit StaleChanged(stale);
+}
+
+QColor TVrMeter::NeedleColor(bool stale)
+{
+    return stale ? kStaleNeedleColor : kNeedleColor;
 }
 
 QSize TVrMeter::sizeHint() const
@@ -308,15 +340,17 @@ void TVrMeter::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_face);
     if (face.isEmpty())
         return;
+    if (m_stale)
+        painter.fillRect(face, kStaleVeil);
     painter.setClipRect(face);
     painter.setRenderHint(QPainter::Antialiasing);
     ToFaceCoordinates(painter, face);
     painter.save();
     painter.rotate(NeedleAngle(m_position, m_min, m_max));
-    painter.setPen(QPen(kNeedleColor, kNeedlePen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(NeedleColor(m_stale), kNeedlePen, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(0, 0), QPointF(0, -kNeedleLength));
     painter.restore();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kLabelColor);
+    painter.setBrush(m_stale ? NeedleColor(true) : kLabelColor);
     painter.drawEllipse(QPointF(0, 0), kHubRadius, kHubRadius);
 }

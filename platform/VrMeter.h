@@ -1,7 +1,8 @@
 // Needle meter: an integer position shown by a needle over a 90-degree scale with colour zones,
-// scale figures and a caption.
+// scale figures and a caption; dimmed while its reading is an old one.
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -35,6 +36,10 @@ public:
     void SetCaption(const QString &caption);
     int Labels() const;
     void SetLabels(int count);   // a count below kMinLabels is taken as kMinLabels
+    // While stale the position is an old reading (the device is away): the face is drawn behind
+    // a veil, needle and hub grey, and screen readers hear it in the description. Off at start.
+    bool Stale() const;
+    void SetStale(bool stale);
 
     QSize sizeHint() const override;
 
@@ -55,10 +60,13 @@ public:
     // Centre of a figure's box at the given angle, measured from the pivot, placed so that the
     // box reaches innerRadius along its ray and no nearer.
     static QPointF LabelCentre(double degrees, QSizeF box, double innerRadius);
+    // The needle's colour: white when live, a grey that stands out from it when stale.
+    static QColor NeedleColor(bool stale);
 
 signals:
     void PositionChanged(int position);
     void RangeChanged();
+    void StaleChanged(bool stale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,4 +86,5 @@ private:
     int m_position = 0;
     int m_labels = 5;
     QString m_caption;
+    bool m_stale = false;
 };

@@ -147,23 +147,32 @@ void TiPlot::ApplyMouseActions()
     m_plot->setSelectionRectMode(m_zoomBoxActive ? QCP::srmCustom : QCP::srmNone);
 }
 
-// A box pressed outside the plotting area zooms nothing and leaves the box on.
+// What the box covers counts, not where it was pressed: lanes stand apart by their margins and
+// scales, over a third of each lane's strip at the window's first size, and a box begun there
+// (above a trace running at the top of its lane, say) covers the lane all the same. A box covering no plotting area zooms nothing
+// and leaves the box on. The rects shown share the time axis and, lined up by their margin
+// group, its pixels.
 void TiPlot::ZoomBoxAccepted(const QRect &rect)
 {
-    const int pressed = m_lanes->LaneAt(rect.topLeft());
-    if (pressed == PlotLanes::kNone) {
+    const QRectF box = QRectF(rect).normalized();
+    QList<int> covered;
+    for (const int lane : m_lanes->ShownLanes()) {
+        if (box.intersects(QRectF(m_lanes->Rect(lane)->rect())))
+            covered.append(lane);
+    }
+    if (covered.isEmpty()) {
         m_plot->replot(QCustomPlot::rpQueuedReplot);   // the box goes
         return;
     }
-    const QRectF box = QRectF(rect).normalized();
-    const QCPAxis *time = m_lanes->TimeAxis(pressed);
-    const double left = time->pixelToCoord(box.left());
-    const double right = time->pixelToCoord(box.right());
+    const QRectF plotting(m_lanes->Rect(covered.first())->rect());
+    const QCPAxis *time = m_lanes->TimeAxis(covered.first());
+    const double left = time->pixelToCoord(std::max(box.left(), plotting.left()));
+    const double right = time->pixelToCoord(std::min(box.right(), plotting.right()));
     SetTimeWindow(AxisWindow{std::min(left, right), std::abs(right - left)});
-    for (const int lane : m_lanes->ShownLanes()) {
-        const QRect area = m_lanes->Rect(lane)->rect();
-        const double top = std::max<double>(box.top(), area.top());
-        const double bottom = std::min<double>(box.bottom(), area.bottom());
+    for (const int lane : std::as_const(covered)) {
+        const QRectF area(m_lanes->Rect(lane)->rect());
+        const double top = std::max(box.top(), area.top());
+        const double bottom = std::min(box.bottom(), area.bottom());
         if (bottom - top < kZoomBoxMinPx)
             continue;
         const QCPAxis *value = m_lanes->ValueAxis(lane);
@@ -357,14 +366,22 @@ void TiPlot::SetAxesMode(AxesMode mode)
     emit AxesModeChanged(mode);
 }
 
+// While following, the newest points stay in view and the following goes on: only a zoom about
+// the middle would let them fall off the right edge.
 void TiPlot::ZoomAxes(double factor)
 {
-    SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
+    if (m_trackingEnabled)
+        SetTimeWindow(FollowingZoomWindow(m_time, NewestTime(), factor));
+    else
+        SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
     for (const int lane : m_lanes->ShownLanes()) {
         const AxisWindow range = RangeOf(lane);
         SetValueRange(lane, ZoomedValueRange(range, range.min + range.span / 2, factor));
     }
-    UserChangedView();
+    if (m_trackingEnabled)
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    else
+        UserChangedView();
 }
 
 bool TiPlot::ZoomBoxActive() const
@@ -395,17 +412,8 @@ void TiPlot::Fit()
 
 void TiPlot::Reset()
 {
-    bool any = false;
-    double newest = 0;
-    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
-        const PlotSeries &series = channel->Trace()->Series();
-        if (series.IsEmpty())
-            continue;
-        const double x = series.X(series.Size() - 1);
-        newest = any ? std::max(newest, x) : x;
-        any = true;
-    }
-    SetTimeWindow(AxisWindow{any ? newest - kTimeSpan : m_time.min, kTimeSpan});
+    const double newest = NewestTime();
+    SetTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
     SetValueRange(kShared, InitialRangeInView(kShared));
     for (int i = 0; i < ChannelCount(); ++i)
         SetValueRange(i, InitialRangeInView(i));
@@ -483,9 +491,25 @@ void TiPlot::SetSimulated(bool simulated)
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TiPlot::AddMarker(const QString &label)
+QString TiPlot::DeviceLostText() const
 {
-    m_overlay->AddMarker(PlotMarker{NowChartTime(), label});
+    return m_overlay->DeviceLostText();
+}
+
+void TiPlot::SetDeviceLostText(const QString &text)
+{
+    if (text == m_overlay->DeviceLostText())
+        return;
+    m_overlay->SetDeviceLostText(text);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::AddMarker(const QString &label, PlotMarker::Kind kind)
+{
+    const bool unnamedTrip = kind == PlotMarker::Kind::Trip && label.isEmpty();
+    m_overlay->AddMarker(
+        PlotMarker{NowChartTime(), unnamedTrip ? QString::fromLatin1(PlotOverlay::kTripLabel) : label,
+                   kind});
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -707,6 +731,17 @@ void TiPlot::UserChangedView()
 {
     SetTrackingEnabled(false);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+double TiPlot::NewestTime() const
+{
+    double newest = std::numeric_limits<double>::quiet_NaN();
+    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
+        const PlotSeries &series = channel->Trace()->Series();
+        if (!series.IsEmpty())
+            newest = std::fmax(newest, series.X(series.Size() - 1));
+    }
+    return newest;
 }
 
 AxisWindow TiPlot::InitialRangeInView(int lane) const

@@ -104,19 +104,22 @@ public:
     void SetChannelEnabled(int channel, bool enabled);
 
     // While tracking is paused, new points do not move the axes. Any pan, zoom or fit by the
-    // user pauses it; points added never do.
+    // user pauses it, except a zoom in or out by the tool bar (ZoomAxes); points added never do.
     bool TrackingEnabled() const;
     void SetTrackingEnabled(bool enabled);
 
     AxesMode Mode() const;
     void SetAxesMode(AxesMode mode);
 
-    // Scales the time axis and the value axes shown about their centres: a factor above 1 zooms
-    // out, below 1 zooms in (a value range not below zero stays so). The user's: pauses tracking.
+    // Scales the time axis and the value axes shown: a factor above 1 zooms out, below 1 zooms in
+    // (a value range not below zero stays so). The value axes scale about their centres. While
+    // tracking, the time axis scales about the newest point (FollowingZoomWindow), which stays
+    // in view, and tracking goes on; while paused it scales about its centre.
     void ZoomAxes(double factor);
-    // While on, a drag draws a box and the axes zoom to it: the time axis to its width, the
-    // value axis of each rect it covers to the part covered; then it turns itself off. A click
-    // without a drag, or Escape, leaves it on.
+    // While on, a drag draws a box and the axes zoom to what it covers of the plotting area,
+    // wherever it was begun (in a lane's margin or on its scale too): the time axis to its width
+    // there, the value axis of each rect it covers to the part covered; then it turns itself
+    // off. A click without a drag, Escape, or a box covering no rect leaves it on.
     bool ZoomBoxActive() const;
     void SetZoomBoxActive(bool active);
     // The value axes shown fit the data in the time window: each lane its own channel's, the
@@ -146,9 +149,16 @@ public:
     // While on, the plotting area says that its data are simulated.
     bool Simulated() const;
     void SetSimulated(bool simulated);
-    // A vertical line at the present chart time, labelled (a set-point, say), in every rect; it
-    // moves with the data.
-    void AddMarker(const QString &label);
+    // While not empty, the plotting area shows the text in a box at its bottom left ("Device
+    // lost at 14:02:11"), clear of the newest points; copies and saved pictures too. The window
+    // decides the text and when it goes.
+    QString DeviceLostText() const;
+    void SetDeviceLostText(const QString &text);
+    // A vertical line at the present chart time, labelled, in every rect; it moves with the data
+    // and stays until ClearMarkers. A step marker (a set-point, say) is a dashed amber line; a
+    // trip marker a solid red one, labelled PlotOverlay::kTripLabel when label is empty, that
+    // keeps the place of a safety trip once its alarm is acknowledged.
+    void AddMarker(const QString &label, PlotMarker::Kind kind = PlotMarker::Kind::Step);
     void ClearMarkers();
     QList<PlotMarker> Markers() const;
 
@@ -234,6 +244,8 @@ private:
     // The range a lane (or the shared axis) starts from, grown by the points of its channels
     // in the time window.
     AxisWindow InitialRangeInView(int lane) const;
+    // The latest of the channels' last points; NaN while no channel has one.
+    double NewestTime() const;
     bool ValueRangeInView(int lane, double *min, double *max) const;
     void SetTimeWindow(AxisWindow window);
     // Sets the axes to range without taking it for a change from outside.

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <qcustomplot.h>
@@ -53,6 +54,16 @@ inline void Drag(QWidget *target, QPointF from, QPointF to)
     SendMouse(target, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
     SendMouse(target, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     SendMouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// A drag as QTest sends the mouse, through the application with its press, moves and release,
+// in Plot() coordinates.
+inline void MouseDrag(QWidget *target, QPoint from, QPoint to)
+{
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(target, (from + to) / 2);
+    QTest::mouseMove(target, to);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 // steps of the wheel at pos: positive away from the user (zoom in), negative towards.

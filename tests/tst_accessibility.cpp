@@ -104,6 +104,8 @@ private slots:
     void readOutCharacterCells();
     void meterIsReadOnly();
     void meterNameFollowsCaption();
+    void oldReadingsSaySo_data();
+    void oldReadingsSaySo();
     void sliderValue_data();
     void sliderValue();
     void sliderStepMatchesArrowKey();
@@ -446,6 +448,48 @@ void TestAccessibility::meterNameFollowsCaption()
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("kPa"));
     meter.setAccessibleName(QStringLiteral("Pressure"));
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Pressure"));
+}
+
+void TestAccessibility::oldReadingsSaySo_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::newRow("needle meter") << "VMR";
+    QTest::newRow("read-out") << "VMCurrent";
+}
+
+// While the device is away a meter or read-out shows an old reading: its description says so,
+// before any description of its own, and a change of it is told once; its value stays.
+void TestAccessibility::oldReadingsSaySo()
+{
+    QFETCH(QString, object);
+    QAccessibleInterface *iface = Interface(object);
+    QVERIFY(iface);
+    QWidget *widget = qobject_cast<QWidget *>(iface->object());
+    ReceiveLine();
+    const QString value = iface->text(QAccessible::Value);
+    QVERIFY(!value.isEmpty());
+    QCOMPARE(iface->text(QAccessible::Description), QString());
+    const auto setStale = [widget](bool stale) {
+        if (auto *meter = qobject_cast<TVrMeter *>(widget))
+            meter->SetStale(stale);
+        else
+            qobject_cast<TVrMatrix *>(widget)->SetStale(stale);
+    };
+
+    g_sent.clear();
+    setStale(true);
+    setStale(true);
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Old value: the device is away"));
+    QCOMPARE(iface->text(QAccessible::Value), value);
+    QCOMPARE(SentFor(iface, QAccessible::DescriptionChanged).size(), 1);
+    widget->setAccessibleDescription(QStringLiteral("Volts at the engine"));
+    QCOMPARE(iface->text(QAccessible::Description),
+             QStringLiteral("Old value: the device is away. Volts at the engine"));
+
+    g_sent.clear();   // Qt tells the description set above
+    setStale(false);
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Volts at the engine"));
+    QCOMPARE(SentFor(iface, QAccessible::DescriptionChanged).size(), 1);
 }
 
 void TestAccessibility::sliderValue_data()

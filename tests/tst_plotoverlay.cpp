@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
 
 namespace {
 
 const QColor kMarkerColor(255, 200, 80);
+const QColor kTripColor(255, 40, 40);
 
 bool Near(const QColor &a, const QColor &b)
 {
@@ -57,8 +59,12 @@ private slots:
     void cleanup();
     void markersStandAtTheirMoment_data();
     void markersStandAtTheirMoment();
+    void tripMarkerStaysRedAtItsMoment_data();
+    void tripMarkerStaysRedAtItsMoment();
     void simulatedNoticeLeavesTheNewestData_data();
     void simulatedNoticeLeavesTheNewestData();
+    void deviceLostNoticeLeavesTheNewestData_data();
+    void deviceLostNoticeLeavesTheNewestData();
     void alarmBanner_data();
     void alarmBanner();
 
@@ -143,6 +149,91 @@ void TestPlotOverlay::markersStandAtTheirMoment()
                        kMarkerColor));
 }
 
+void TestPlotOverlay::tripMarkerStaysRedAtItsMoment_data()
+{
+    QTest::addColumn<bool>("lanes");
+    QTest::addColumn<QString>("label");   // given to AddMarker
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("shared axis, no label") << false << "" << "LIMIT";
+    QTest::newRow("lanes, the trip's text") << true << "C above 90" << "C above 90";
+}
+
+// A trip marker is a red line at its moment in every rect, its label on red at the top, beside
+// the steps' amber ones; acknowledging the alarm leaves it, it scrolls with the data, and a
+// saved picture has it.
+void TestPlotOverlay::tripMarkerStaysRedAtItsMoment()
+{
+    QFETCH(bool, lanes);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    m_plot->SetLanesShown(lanes);
+    TiPlotChannel *v = m_plot->GetChannel(0);   // yellow, apart from the markers' colours
+    v->AddYNow(5);
+    m_clock.Advance(60000);
+    m_plot->AddMarker("40");
+    const double stepAt = m_plot->NowChartTime();
+    m_clock.Advance(60000);
+    v->AddYNow(6);
+    m_plot->ShowAlarm("SAFETY LIMIT: " + shown);
+    m_plot->AddMarker(label, PlotMarker::Kind::Trip);
+    const double tripAt = m_plot->NowChartTime();
+    m_clock.Advance(60000);
+    v->AddYNow(7);
+
+    const QList<PlotMarker> markers = m_plot->Markers();
+    QCOMPARE(markers.size(), 2);
+    QCOMPARE(markers[0].kind, PlotMarker::Kind::Step);
+    QCOMPARE(markers[1].kind, PlotMarker::Kind::Trip);
+    QCOMPARE(markers[1].label, shown);
+    QCOMPARE(markers[1].x, tripAt);
+
+    QTest::mouseClick(m_plot->AlarmBanner()->AcknowledgeButton(), Qt::LeftButton);
+    QVERIFY(!m_plot->AlarmShown());
+    const QImage image = Picture();
+    const QList<QCPAxisRect *> rects = m_plot->Plot()->axisRects();
+    QCOMPARE(rects.size(), lanes ? 4 : 1);
+    for (const QCPAxisRect *rect : rects) {
+        const QCPAxis *time = rect->axis(QCPAxis::atBottom);
+        const int top = rect->rect().top() + rect->rect().height() / 3;   // below the labels
+        const int bottom = rect->rect().bottom();
+        QVERIFY(ColumnHas(image, time->coordToPixel(tripAt), top, bottom, kTripColor));
+        QVERIFY(!ColumnHas(image, time->coordToPixel(tripAt), top, bottom, kMarkerColor));
+        QVERIFY(ColumnHas(image, time->coordToPixel(stepAt), top, bottom, kMarkerColor));
+        QVERIFY(!ColumnHas(image, time->coordToPixel(stepAt), top, bottom, kTripColor));
+    }
+    // the label on red right of the line, at the top of the first rect
+    const QCPAxisRect *first = rects.first();
+    const double x = first->axis(QCPAxis::atBottom)->coordToPixel(tripAt);
+    const QFontMetrics metrics(m_plot->Plot()->font());
+    int red = 0;
+    for (int dx = 4; dx < 4 + metrics.horizontalAdvance(shown); ++dx)
+        red += Near(image.pixelColor(int(x) + dx, first->rect().top() + 4), kTripColor) ? 1 : 0;
+    QVERIFY2(red > metrics.horizontalAdvance(shown) / 2, qPrintable(QString::number(red)));
+
+    // a picture saved to a file has it, at its scale
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(m_plot->SavePicture(dir.filePath("chart.png"), &error), qPrintable(error));
+    const QImage saved(dir.filePath("chart.png"));
+    const double scale = TiPlot::kPictureScale;
+    const QRect area = first->rect();
+    QVERIFY(ColumnHas(saved, scale * x, int(scale * (area.top() + area.height() / 3)),
+                      int(scale * area.bottom()), kTripColor));
+
+    // twelve minutes on it has scrolled with the data
+    m_clock.Advance(12 * 60000);
+    v->AddYNow(5);
+    const QImage later = Picture();
+    const double after = first->axis(QCPAxis::atBottom)->coordToPixel(tripAt);
+    QVERIFY(after < x - 100);
+    if (after > area.left() + 2)
+        QVERIFY(ColumnHas(later, after, area.top() + area.height() / 3, area.bottom(), kTripColor));
+
+    m_plot->ClearMarkers();
+    QVERIFY(m_plot->Markers().isEmpty());
+    QVERIFY(!ColumnHas(Picture(), after, area.top(), area.bottom(), kTripColor));
+}
+
 void TestPlotOverlay::simulatedNoticeLeavesTheNewestData_data()
 {
     QTest::addColumn<bool>("lanes");
@@ -178,6 +269,74 @@ void TestPlotOverlay::simulatedNoticeLeavesTheNewestData()
         m_plot->Plot()->findChild<PlotOverlay *>()->SimulatedRect()));
 
     m_plot->SetSimulated(false);
+    QCOMPARE(Differences(plain, Picture(), area), 0);
+}
+
+void TestPlotOverlay::deviceLostNoticeLeavesTheNewestData_data()
+{
+    QTest::addColumn<bool>("lanes");
+    QTest::addColumn<bool>("simulated");
+    QTest::newRow("shared axis") << false << false;
+    QTest::newRow("lanes") << true << false;
+    QTest::newRow("shared axis, simulated too") << false << true;
+}
+
+// While the device is away the chart says since when, in a box at the bottom left of the
+// plotting area: the right quarter, where the newest points come in, is drawn as without it, and
+// so is the top, where the alarm banner and the markers' labels go. Saved pictures show it; an
+// empty text takes it away.
+void TestPlotOverlay::deviceLostNoticeLeavesTheNewestData()
+{
+    QFETCH(bool, lanes);
+    QFETCH(bool, simulated);
+    m_plot->SetLanesShown(lanes);
+    m_plot->SetSimulated(simulated);
+    for (int k = 0; k < 600; ++k) {
+        m_plot->GetChannel(k % 4)->AddYNow(5 + (k % 7));
+        m_clock.Advance(1000);
+    }
+    QTemporaryDir dir;
+    QString error;
+    const QImage plain = Picture();
+    QVERIFY(m_plot->SavePicture(dir.filePath("plain.png"), &error));
+    QVERIFY(m_plot->DeviceLostText().isEmpty());
+    const PlotOverlay *overlay = m_plot->Plot()->findChild<PlotOverlay *>();
+    QVERIFY(overlay->DeviceLostRect().isEmpty());
+
+    const QString text = QStringLiteral("Device lost at 14:02:11");
+    m_plot->SetDeviceLostText(text);
+    QCOMPARE(m_plot->DeviceLostText(), text);
+    const QImage lost = Picture();
+    QVERIFY(m_plot->SavePicture(dir.filePath("lost.png"), &error));
+
+    QRect area;
+    for (const QCPAxisRect *rect : m_plot->Plot()->axisRects())
+        area |= rect->rect();
+    const QRectF box = overlay->DeviceLostRect();
+    const QRect leftHalf(area.left(), area.top(), area.width() / 2, area.height());
+    const QRect rightQuarter(area.left() + area.width() * 3 / 4, area.top(), area.width() / 4,
+                             area.height());
+    const QRect topThird(area.left(), area.top(), area.width(), area.height() / 3);
+    QVERIFY2(QRectF(leftHalf).contains(box), qPrintable(QString("%1 %2").arg(box.left()).arg(box.width())));
+    QVERIFY(box.bottom() > area.bottom() - 20);
+    // readable: the whole text, in letters of the chart's size or near it
+    QVERIFY(box.width() > QFontMetrics(m_plot->Plot()->font()).horizontalAdvance(text) * 0.8);
+    QVERIFY(Differences(plain, lost, box.toAlignedRect()) > 200);
+    QCOMPARE(Differences(plain, lost, rightQuarter), 0);
+    QCOMPARE(Differences(plain, lost, topThird), 0);
+
+    const QImage plainSaved(dir.filePath("plain.png"));
+    const QImage lostSaved(dir.filePath("lost.png"));
+    const QTransform scale = QTransform::fromScale(TiPlot::kPictureScale, TiPlot::kPictureScale);
+    QVERIFY(Differences(plainSaved, lostSaved, scale.mapRect(box).toAlignedRect()) > 800);
+    QCOMPARE(Differences(plainSaved, lostSaved, scale.mapRect(rightQuarter)), 0);
+
+    // the same text again changes nothing; an empty one takes the box away
+    m_plot->SetDeviceLostText(text);
+    QCOMPARE(Differences(lost, Picture(), area), 0);
+    m_plot->SetDeviceLostText(QString());
+    QVERIFY(m_plot->DeviceLostText().isEmpty());
+    QVERIFY(overlay->DeviceLostRect().isEmpty());
     QCOMPARE(Differences(plain, Picture(), area), 0);
 }
 

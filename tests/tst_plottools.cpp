@@ -298,34 +298,70 @@ void TestPlotTools::zoomOutAndIn_data()
 {
     QTest::addColumn<QList<int>>("presses");   // Tool values
     QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("following");
+    QTest::addColumn<int>("minutes");   // from the first point to the newest
 
     const int out = int(Tool::ZoomOut);
     const int in = int(Tool::ZoomIn);
-    QTest::newRow("out") << QList<int>{out} << 2.0;
-    QTest::newRow("in") << QList<int>{in} << 0.5;
-    QTest::newRow("out twice") << QList<int>{out, out} << 4.0;
-    QTest::newRow("out then in") << QList<int>{out, in} << 1.0;
+    // paused: about the middle of the time window
+    QTest::newRow("paused: out") << QList<int>{out} << 2.0 << false << 0;
+    QTest::newRow("paused: in") << QList<int>{in} << 0.5 << false << 0;
+    QTest::newRow("paused: out twice") << QList<int>{out, out} << 4.0 << false << 11;
+    QTest::newRow("paused: out then in") << QList<int>{out, in} << 1.0 << false << 0;
+    // following: about the newest point, at the right edge once the window has scrolled
+    QTest::newRow("following: in, newest at the right edge")
+        << QList<int>{in} << 0.5 << true << 11;
+    QTest::newRow("following: out twice, newest at the right edge")
+        << QList<int>{out, out} << 4.0 << true << 11;
+    QTest::newRow("following: in, newest still at the left edge")
+        << QList<int>{in} << 0.5 << true << 0;
+    QTest::newRow("following: in twice, newest inside the window")
+        << QList<int>{in, in} << 0.25 << true << 4;
 }
 
+// Both scale every axis by the factor; the value axes about their middles. The time window
+// scales about its middle while paused; while following, the newest point keeps its place, stays
+// in view, and the window follows on from there.
 void TestPlotTools::zoomOutAndIn()
 {
     QFETCH(QList<int>, presses);
     QFETCH(double, factor);
+    QFETCH(bool, following);
+    QFETCH(int, minutes);
 
-    m_plot->GetChannel(1)->AddXY(kT0, -4);   // value range -4 .. 6, centre 1
+    TiPlotChannel *a = m_plot->GetChannel(1);
+    a->AddXY(kT0, -4);   // value range -4 .. 6, centre 1
+    const double newest = kT0 + minutes * kMinute;
+    if (minutes > 0)
+        a->AddXY(newest, 0);
+    if (!following)
+        Press(Tool::Tracking);
     const double xCentre = m_plot->XMin() + m_plot->XSpan() / 2;
+    const double newestAt = (newest - m_plot->XMin()) / m_plot->XSpan();
     const double yCentre = m_plot->YMin() + m_plot->YSpan() / 2;
     const double xSpan = m_plot->XSpan();
     const double ySpan = m_plot->YSpan();
     for (const int tool : presses)
         Press(Tool(tool));
 
+    QCOMPARE(m_plot->TrackingEnabled(), following);
     QCOMPARE(m_plot->XSpan(), xSpan * factor);
     QCOMPARE(m_plot->YSpan(), ySpan * factor);
-    QCOMPARE(m_plot->XMin() + m_plot->XSpan() / 2, xCentre);
     QCOMPARE(m_plot->YMin() + m_plot->YSpan() / 2, yCentre);
     QVERIFY(std::abs(m_plot->Plot()->xAxis->range().size() - xSpan * factor) < kSpanTolerance);
     QCOMPARE(m_plot->Plot()->yAxis->range().center(), yCentre);
+    if (!following) {
+        QCOMPARE(m_plot->XMin() + m_plot->XSpan() / 2, xCentre);
+        return;
+    }
+    const double at = (newest - m_plot->XMin()) / m_plot->XSpan();
+    QVERIFY2(std::abs(at - newestAt) < 1e-6, qPrintable(QString("%1 -> %2").arg(newestAt).arg(at)));
+    QCOMPARE(m_plot->Plot()->xAxis->range().lower, m_plot->XMin());
+    // and the window follows the next point at its new span
+    const double next = newest + m_plot->XSpan() * 1.5;
+    a->AddXY(next, 1);
+    QCOMPARE(m_plot->XMin(), next - m_plot->XSpan());
+    QCOMPARE(m_plot->XSpan(), xSpan * factor);
 }
 
 void TestPlotTools::mouseDrag_data()

@@ -22,6 +22,9 @@ constexpr double kSpan = TiPlot::kTimeSpan;
 
 using Tool = PlotToolBar::Tool;
 
+// Where a zoom box in the RPM lane is begun, in a row of zoomBoxBegunAroundALane.
+enum class BoxStart { Inside, GapAbove, Scale, GapBelow, AboveEveryLane };
+
 // What the user does to the view in a row of userActionsPauseTracking.
 enum class UserAction { None, Pan, WheelIn, WheelOut, ZoomIn, ZoomOut, ZoomBox, ZoomDrag, Fit };
 
@@ -38,6 +41,7 @@ QString Describe(AxisWindow w)
 } // namespace
 
 Q_DECLARE_METATYPE(UserAction)
+Q_DECLARE_METATYPE(BoxStart)
 
 class TestPlotView : public QObject
 {
@@ -51,6 +55,8 @@ private slots:
     void channelRanges();
     void cursorReadsAcrossLanes();
     void zoomBoxAcrossLanes();
+    void zoomBoxBegunAroundALane_data();
+    void zoomBoxBegunAroundALane();
     void userActionsPauseTracking_data();
     void userActionsPauseTracking();
     void zoomingOutKeepsPositiveRanges_data();
@@ -256,6 +262,98 @@ void TestPlotView::zoomBoxAcrossLanes()
     QVERIFY(SameWindow(m_plot->ChannelRange(3), bottom));
 }
 
+void TestPlotView::zoomBoxBegunAroundALane_data()
+{
+    QTest::addColumn<BoxStart>("start");
+    QTest::addColumn<bool>("zooms");
+
+    using S = BoxStart;
+    QTest::newRow("inside the lane") << S::Inside << true;
+    QTest::newRow("in the gap above it, where its peaks are") << S::GapAbove << true;
+    QTest::newRow("on its scale, left of its plotting area") << S::Scale << true;
+    QTest::newRow("in the gap below it, dragged up") << S::GapBelow << true;
+    QTest::newRow("above every lane, covering none") << S::AboveEveryLane << false;
+}
+
+// The lanes as the window shows them, the RPM lane from its meter's range; a box dragged with
+// the mouse as QTest sends it, begun where the row says and let go inside the RPM lane. What
+// the box covers of the plotting area is zoomed: the time axis to its width there, the RPM lane
+// to the part it covers; the lanes it does not cover keep their ranges. A box that covers no
+// plotting area zooms nothing and stays on.
+void TestPlotView::zoomBoxBegunAroundALane()
+{
+    QFETCH(BoxStart, start);
+    QFETCH(bool, zooms);
+
+    m_plot->SetChannelRange(2, 0, 3000);
+    m_plot->SetLanesShown(true);
+    for (int k = 0; k <= 20; ++k) {
+        for (int i = 0; i < m_plot->ChannelCount(); ++i)
+            m_plot->GetChannel(i)->AddXY(kT0 + k * kMinute / 4, i == 2 ? 2950 - 40 * k : 5);
+    }
+    m_plot->Plot()->replot();
+    const QRect rpm = LaneRect(2)->rect();
+    const QRect above = LaneRect(1)->rect();
+    const QRect below = LaneRect(3)->rect();
+    QVERIFY(above.bottom() + 10 < rpm.top() && rpm.bottom() + 10 < below.top());
+    const QCPAxis *time = m_plot->TimeAxisOf(2);
+    const QCPAxis *value = m_plot->ValueAxisOf(2);
+    const double timePx = m_plot->XSpan() / rpm.width();
+    const double valuePx = m_plot->ChannelRange(2).span / rpm.height();
+    const AxisWindow before{m_plot->XMin(), m_plot->XSpan()};
+    const AxisWindow others[] = {m_plot->ChannelRange(0), m_plot->ChannelRange(1),
+                                 m_plot->ChannelRange(3)};
+
+    QPoint from = RectPoint(LaneRect(2), 0.3, 0.2).toPoint();
+    QPoint to = RectPoint(LaneRect(2), 0.6, 0.8).toPoint();
+    switch (start) {
+    case BoxStart::Inside:
+        break;
+    case BoxStart::GapAbove:
+        from.setY(rpm.top() - 8);
+        break;
+    case BoxStart::Scale:
+        from.setX(rpm.left() - 20);
+        break;
+    case BoxStart::GapBelow:
+        from.setY(rpm.bottom() + 8);
+        to.setY(RectPoint(LaneRect(2), 0.6, 0.3).toPoint().y());
+        break;
+    case BoxStart::AboveEveryLane:
+        from.setY(LaneRect(0)->rect().top() - 12);
+        to.setY(LaneRect(0)->rect().top() - 3);
+        break;
+    }
+    // the part of the box over the RPM lane's plotting area, as times and values
+    const double left = time->pixelToCoord(std::max(from.x(), rpm.left()));
+    const double right = time->pixelToCoord(to.x());
+    const double high = value->pixelToCoord(std::max(std::min(from.y(), to.y()), rpm.top()));
+    const double low = value->pixelToCoord(std::min(std::max(from.y(), to.y()), rpm.bottom()));
+
+    QVERIFY(PressTool(m_plot, Tool::ZoomBox));
+    MouseDrag(m_plot->Plot(), from, to);
+
+    QCOMPARE(!m_plot->ZoomBoxActive(), zooms);
+    QCOMPARE(!m_plot->TrackingEnabled(), zooms);
+    if (!zooms) {
+        QVERIFY(SameWindow({m_plot->XMin(), m_plot->XSpan()}, before));
+        QVERIFY(SameWindow(m_plot->ChannelRange(2), AxisWindow{0, 3000}));
+        return;
+    }
+    const QString got = Describe({m_plot->XMin(), m_plot->XSpan()}) + " / "
+                        + Describe(m_plot->ChannelRange(2));
+    QVERIFY2(std::abs(m_plot->XMin() - left) < 1.5 * timePx, qPrintable(got));
+    QVERIFY2(std::abs(m_plot->XMin() + m_plot->XSpan() - right) < 1.5 * timePx, qPrintable(got));
+    const AxisWindow lane = m_plot->ChannelRange(2);
+    QVERIFY2(std::abs(lane.min - low) < 1.5 * valuePx, qPrintable(got));
+    QVERIFY2(std::abs(lane.min + lane.span - high) < 1.5 * valuePx, qPrintable(got));
+    QCOMPARE(value->range().lower, lane.min);
+    for (const int i : {0, 1, 3})
+        QVERIFY(SameWindow(m_plot->ChannelRange(i), others[i == 3 ? 2 : i]));
+    for (int i = 0; i < m_plot->ChannelCount(); ++i)
+        QCOMPARE(m_plot->TimeAxisOf(i)->range().lower, m_plot->XMin());
+}
+
 void TestPlotView::Act(UserAction action)
 {
     QWidget *plot = m_plot->Plot();
@@ -305,8 +403,8 @@ void TestPlotView::userActionsPauseTracking_data()
     QTest::newRow("pan in a lane") << A::Pan << true << true;
     QTest::newRow("wheel in") << A::WheelIn << false << true;
     QTest::newRow("wheel out in a lane") << A::WheelOut << true << true;
-    QTest::newRow("zoom in button") << A::ZoomIn << false << true;
-    QTest::newRow("zoom out button, lanes") << A::ZoomOut << true << true;
+    QTest::newRow("zoom in button follows on") << A::ZoomIn << false << false;
+    QTest::newRow("zoom out button, lanes, follows on") << A::ZoomOut << true << false;
     QTest::newRow("zoom box") << A::ZoomBox << false << true;
     QTest::newRow("zoom-mode drag") << A::ZoomDrag << false << true;
     QTest::newRow("zoom-mode drag in a lane") << A::ZoomDrag << true << true;
@@ -314,7 +412,8 @@ void TestPlotView::userActionsPauseTracking_data()
 }
 
 // After the user's pan or zoom, points no longer move the axes: nothing the user did is undone.
-// Resume follows the newest points again.
+// Resume follows the newest points again. Zooming in or out by the tool bar keeps the newest
+// points in view and the following on (zoomOutAndIn in tst_plottools).
 void TestPlotView::userActionsPauseTracking()
 {
     QFETCH(UserAction, action);
@@ -437,6 +536,7 @@ void TestPlotView::resetFollowsTheNewestPoints()
     const double newest = kT0 + 26 * kMinute;
     for (int k = 0; k < 3; ++k)
         QVERIFY(PressTool(m_plot, Tool::ZoomOut));
+    QVERIFY(PressTool(m_plot, Tool::Tracking));   // pause
     QVERIFY(!m_plot->TrackingEnabled());
 
     QVERIFY(PressTool(m_plot, Tool::Reset));
@@ -521,6 +621,16 @@ void TestPlotView::viewRanges_data()
         << "zoom" << QPointF(0, 2000) << QPointF(1000, 0) << 2.0 << QPointF(0, 4000);
     QTest::newRow("zoom in may start above zero")
         << "zoom" << QPointF(0, 2000) << QPointF(1000, 0) << 0.5 << QPointF(500, 1000);
+    QTest::newRow("following: newest at the right edge keeps the right end")
+        << "follow" << QPointF(100, 10) << QPointF(110, 0) << 0.5 << QPointF(105, 5);
+    QTest::newRow("following: zoom out keeps the right end")
+        << "follow" << QPointF(100, 10) << QPointF(110, 0) << 2.0 << QPointF(90, 20);
+    QTest::newRow("following, early: the newest keeps its place inside")
+        << "follow" << QPointF(100, 10) << QPointF(102, 0) << 0.5 << QPointF(101, 5);
+    QTest::newRow("following, no point yet: the right end")
+        << "follow" << QPointF(100, 10) << QPointF(qQNaN(), 0) << 0.5 << QPointF(105, 5);
+    QTest::newRow("following, newest beyond the window: the right end")
+        << "follow" << QPointF(100, 10) << QPointF(130, 0) << 0.5 << QPointF(105, 5);
     QTest::newRow("grown: low then high both held")
         << "grow" << QPointF(0, 10) << QPointF(-5, 1500) << n << QPointF(-5, 1505);
     QTest::newRow("grown: inside leaves it")
@@ -541,6 +651,8 @@ void TestPlotView::viewRanges()
         got = FitValueRange(args.x(), args.y());
     else if (function == "zoom")
         got = ZoomedValueRange(window, args.x(), factor);
+    else if (function == "follow")
+        got = FollowingZoomWindow(window, args.x(), factor);
     else
         got = GrownValueRange(window, args.x(), args.y());
     QVERIFY2(std::abs(got.min - result.x()) < 1e-9 && std::abs(got.span - result.y()) < 1e-9,

@@ -1,5 +1,5 @@
-// LED-matrix read-out: the shown text, which cells light, the dot font, the dot geometry, and
-// that an unchanged shown text neither signals nor repaints.
+// LED-matrix read-out: the shown text, which cells light, the dot font, the dot geometry, an old
+// reading's dimmed dots, and that an unchanged shown text neither signals nor repaints.
 #include "platform/MatrixFont.h"
 #include "PaintCounter.h"
 #include "platform/VrMatrix.h"
@@ -46,6 +46,9 @@ private slots:
     void dotGeometry();
     void dotsStayInsideAndApart();
     void paintsLitAndUnlitDots();
+    void litColor_data();
+    void litColor();
+    void staleDimsLitDots();
     void unchangedShownTextIsQuiet();
     void coloursRepaintOnlyWhenChanged();
 
@@ -290,6 +293,72 @@ void TestVrMatrix::paintsLitAndUnlitDots()
     // between two cells the background shows
     const QRect first = TVrMatrix::CellRect(0, size);
     QCOMPARE(image.pixelColor(first.right() + 1, first.top()), QColor(Qt::black));
+}
+
+void TestVrMatrix::litColor_data()
+{
+    QTest::addColumn<QColor>("on");
+    QTest::addColumn<QColor>("off");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QColor>("lit");
+
+    const QColor cyan(0x00, 0xFF, 0xFF);
+    const QColor navy(0x00, 0x00, 0x80);
+    QTest::newRow("live: the on colour") << cyan << navy << false << cyan;
+    QTest::newRow("stale: a third of the way from off to on")
+        << cyan << navy << true << QColor(0x00, 0x55, 0xAA);
+    QTest::newRow("stale red on dark red")
+        << QColor(0xFF, 0x00, 0x00) << QColor(0x80, 0x00, 0x00) << true << QColor(0xAA, 0x00, 0x00);
+    QTest::newRow("stale, on darker than off")
+        << QColor(0x30, 0x30, 0x30) << QColor(0x90, 0x90, 0x90) << true << QColor(0x70, 0x70, 0x70);
+}
+
+void TestVrMatrix::litColor()
+{
+    QFETCH(QColor, on);
+    QFETCH(QColor, off);
+    QFETCH(bool, stale);
+    QFETCH(QColor, lit);
+    QCOMPARE(TVrMatrix::LitColor(on, off, stale), lit);
+}
+
+// Stale, the lit dots take the dimmed colour and the unlit ones stay; the text stays. Setting
+// the same state again neither signals nor repaints.
+void TestVrMatrix::staleDimsLitDots()
+{
+    m_matrix->resize(TVrMatrix::kDesignWidth, TVrMatrix::kDesignHeight);
+    m_matrix->SetColorOff(QColor(0x80, 0x00, 0x00));
+    m_matrix->SetColorOn(QColor(0xFF, 0x00, 0x00));
+    m_matrix->SetText("1");
+    QSignalSpy spy(m_matrix.get(), &TVrMatrix::StaleChanged);
+    QVERIFY(!m_matrix->Stale());
+    m_matrix->SetStale(true);
+    QVERIFY(m_matrix->Stale());
+    QCOMPARE(spy.count(), 1);
+    const QImage image = m_matrix->grab().toImage();
+    const QSize size = m_matrix->size();
+    const auto colourAt = [&](int cell, int column, int row) {
+        return image.pixelColor(TVrMatrix::DotRect(cell, column, row, size).center());
+    };
+    QCOMPARE(colourAt(6, 2, 0), QColor(0xAA, 0x00, 0x00));
+    QCOMPARE(colourAt(6, 0, 0), m_matrix->ColorOff());
+    QCOMPARE(m_matrix->ShownText(), QString("1"));
+
+    PaintCounter counter;
+    m_matrix->installEventFilter(&counter);
+    m_matrix->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_matrix.get()));
+    QTRY_VERIFY(counter.paints > 0);
+    QTest::qWait(50);
+    counter.paints = 0;
+    m_matrix->SetStale(true);
+    QVERIFY(!Repainted(counter));
+    QCOMPARE(spy.count(), 1);
+    m_matrix->SetStale(false);
+    QVERIFY(Repainted(counter));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(m_matrix->grab().toImage().pixelColor(TVrMatrix::DotRect(6, 2, 0, size).center()),
+             m_matrix->ColorOn());
 }
 
 bool TestVrMatrix::Repainted(PaintCounter &counter)

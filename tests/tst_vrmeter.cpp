@@ -1,5 +1,6 @@
 // Needle meter: which ranges it takes, where the position is held, the needle and scale
-// geometry, and that it repaints only when something visible changes.
+// geometry, an old reading drawn dimmed, and that it repaints only when something visible
+// changes.
 #include "platform/VrMeter.h"
 #include "PaintCounter.h"
 
@@ -37,6 +38,8 @@ private slots:
     void labelValues();
     void labelCentre_data();
     void labelCentre();
+    void staleIsToldOnce();
+    void staleDrawsDimmed();
     void repaintsOnlyOnVisibleChange_data();
     void repaintsOnlyOnVisibleChange();
 
@@ -332,6 +335,53 @@ void TestVrMeter::labelCentre()
              qPrintable(QString("%1, %2").arg(got.x()).arg(got.y())));
 }
 
+void TestVrMeter::staleIsToldOnce()
+{
+    QVERIFY(!m_meter->Stale());
+    QSignalSpy spy(m_meter.get(), &TVrMeter::StaleChanged);
+    m_meter->SetStale(false);
+    QCOMPARE(spy.count(), 0);
+    m_meter->SetStale(true);
+    m_meter->SetStale(true);
+    QVERIFY(m_meter->Stale());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    m_meter->SetStale(false);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QCOMPARE(TVrMeter::NeedleColor(false), QColor(Qt::white));
+    QCOMPARE(TVrMeter::NeedleColor(true), QColor(0x80, 0x80, 0x80));
+}
+
+// Live, the needle and the caption are white; stale, nothing on the face is brighter than the
+// grey needle: the zones, figures and caption sink behind the veil. The position stays.
+void TestVrMeter::staleDrawsDimmed()
+{
+    m_meter->SetMaxValue(20);
+    m_meter->SetPosition(12);
+    m_meter->SetCaption("V");
+    m_meter->resize(TVrMeter::kDesignWidth, TVrMeter::kDesignHeight);
+    const QRect face = m_meter->rect().adjusted(2 * TVrMeter::kBevelWidth, 2 * TVrMeter::kBevelWidth,
+                                                -2 * TVrMeter::kBevelWidth, -2 * TVrMeter::kBevelWidth);
+    const auto brightest = [&face](const QImage &image) {
+        int most = 0;
+        for (int y = face.top(); y <= face.bottom(); ++y) {
+            for (int x = face.left(); x <= face.right(); ++x)
+                most = std::max(most, image.pixelColor(x, y).lightness());
+        }
+        return most;
+    };
+    const QImage live = m_meter->grab().toImage();
+    m_meter->SetStale(true);
+    const QImage stale = m_meter->grab().toImage();
+
+    QCOMPARE(brightest(live), 255);
+    QCOMPARE(brightest(stale), TVrMeter::NeedleColor(true).lightness());
+    QCOMPARE(m_meter->Position(), 12);
+    m_meter->SetStale(false);
+    QCOMPARE(m_meter->grab().toImage(), live);
+}
+
 void TestVrMeter::repaintsOnlyOnVisibleChange_data()
 {
     QTest::addColumn<MeterAction>("action");
@@ -346,11 +396,13 @@ void TestVrMeter::repaintsOnlyOnVisibleChange_data()
     QTest::newRow("same minimum") << MeterAction([](TVrMeter &m) { m.SetMinValue(0); }) << false;
     QTest::newRow("same caption") << MeterAction([](TVrMeter &m) { m.SetCaption("V"); }) << false;
     QTest::newRow("same labels") << MeterAction([](TVrMeter &m) { m.SetLabels(5); }) << false;
+    QTest::newRow("still live") << MeterAction([](TVrMeter &m) { m.SetStale(false); }) << false;
     QTest::newRow("new position") << MeterAction([](TVrMeter &m) { m.SetPosition(15); }) << true;
     QTest::newRow("new minimum") << MeterAction([](TVrMeter &m) { m.SetMinValue(-5); }) << true;
     QTest::newRow("new maximum") << MeterAction([](TVrMeter &m) { m.SetMaxValue(30); }) << true;
     QTest::newRow("new caption") << MeterAction([](TVrMeter &m) { m.SetCaption("A"); }) << true;
     QTest::newRow("new labels") << MeterAction([](TVrMeter &m) { m.SetLabels(6); }) << true;
+    QTest::newRow("stale") << MeterAction([](TVrMeter &m) { m.SetStale(true); }) << true;
 }
 
 void TestVrMeter::repaintsOnlyOnVisibleChange()
