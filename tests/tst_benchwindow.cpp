@@ -266,9 +266,10 @@ void TestBenchWindow::limitTrips()
         QVERIFY(!m_form->RunProgramFile(QStringLiteral("steps.txt")));
         QCOMPARE(answerer.boxes.size(), 1);
     }
-    // acknowledged on the banner: the slider sends again
+    // acknowledged on the banner: the slider sends again; the trip's mark stays on the chart
     m_form->P1->AlarmBanner()->AcknowledgeButton()->click();
     QVERIFY(!m_form->P1->AlarmShown());
+    QCOMPARE(m_form->P1->Markers().constLast().kind, PlotMarker::Kind::Trip);
     QVERIFY(m_form->S1->isEnabled());
     QVERIFY(!m_form->ActionAcknowledge->isEnabled());
     m_form->S1->setFocus();

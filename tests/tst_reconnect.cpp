@@ -8,6 +8,8 @@
 #include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/StatusBar.h"
+#include "platform/VrMatrix.h"
+#include "platform/VrMeter.h"
 #include "ui/FormMain.h"
 #include "Fixtures.h"
 #include "ModalBox.h"
@@ -101,6 +103,11 @@ void TestReconnect::resumesAfterHangUpMidLine()
     QCOMPARE(m_form->SB1->PanelText(0), QStringLiteral("COMb not opened"));
     QVERIFY2(portTip().contains(QLatin1String("went away")) && portTip().contains(QLatin1String("waiting for it")),
              qPrintable(portTip()));
+    // what the meters, read-outs and chart show is old, and they say so
+    QVERIFY(m_form->VMV->Stale() && m_form->VMC->Stale());
+    QVERIFY(m_form->VMCurrent->Stale() && m_form->VMUnits->Stale());
+    QVERIFY2(m_form->P1->DeviceLostText().startsWith(QLatin1String("Device lost at ")),
+             qPrintable(m_form->P1->DeviceLostText()));
 
     Pty second;   // a new device, and the link pointed at it
     useLink(second.slavePath());
@@ -111,12 +118,16 @@ void TestReconnect::resumesAfterHangUpMidLine()
     QVERIFY(m_form->S1->Unsent());
     QVERIFY(!m_form->S1->toolTip().isEmpty());
     QCOMPARE(second.read(300), QByteArray());
+    QVERIFY(m_form->VMV->Stale());   // back, but no reading yet
+    QVERIFY(!m_form->P1->DeviceLostText().isEmpty());
 
     // the cut line is dropped, not joined to the first bytes of the new device
     QVERIFY(second.write("V00020\r"));
     QTRY_COMPARE(Stats.Count[chV], 2);
     QCOMPARE(Stats.Current[chV], 20.0);
     QCOMPARE(v->Y(v->Count() - 1), 20.0);   // the trace goes on after the gap
+    QVERIFY(!m_form->VMV->Stale() && !m_form->VMAve->Stale());
+    QCOMPARE(m_form->P1->DeviceLostText(), QString());
 
     m_form->show();
     m_form->S1->setFocus();

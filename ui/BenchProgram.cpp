@@ -199,6 +199,8 @@ void TFormMain::programFinished(TProgramOutcome outcome, const QString &why)
 void TFormMain::limitTripped(const TLimitTrip &trip)
 {
     m_recording->AppendEvent(TRecordEvent::Limit, trip.Text.toStdString());
+    // the banner goes once acknowledged; the mark stays at its moment
+    P1->AddMarker(QString(), PlotMarker::Kind::Trip);
     P1->ShowAlarm(tr("SAFETY LIMIT: %1. Set-point %2 sent.").arg(trip.Text).arg(kMinSetPoint));
     PlayAlarm();
     S1->setEnabled(false);

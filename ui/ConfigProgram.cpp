@@ -7,6 +7,7 @@
 #include "platform/iPlot.h"
 #include "platform/iSlider.h"
 #include "platform/StatusBar.h"
+#include "platform/VrMatrix.h"
 #include "platform/VrMeter.h"
 #include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
@@ -100,6 +101,7 @@ void TFormMain::CP1DeviceLost()
         P1->GetChannel(i)->AddBreak();
     m_awaySince = QDateTime::currentDateTime();
     showPortStatus(m_applied.StatusNotOpened, waitingTip());
+    showReadingsOld(true);
     m_recording->AppendEvent(TRecordEvent::DeviceLost, CP1->Status().toStdString());
     CP1->WaitForDevice();
 }
@@ -118,6 +120,20 @@ void TFormMain::CP1DeviceBack()
     S1->SetUnsent(true);
     S1->setToolTip(tr("The device came back at %1 and has not received a set-point since: move the slider "
                       "to send one.").arg(back));
+}
+
+// While the device is away, what the meters, read-outs and chart show is old and they say so,
+// until a line is decoded again.
+void TFormMain::showReadingsOld(bool old)
+{
+    if (old == m_readingsOld)
+        return;
+    m_readingsOld = old;
+    for (const TChannelWidgets &w : ChannelWidgets)
+        (this->*w.Meter)->SetStale(old);
+    for (TVrMatrix *readout : {VMUnits, VMMax, VMMin, VMCurrent, VMAve})
+        readout->SetStale(old);
+    P1->SetDeviceLostText(old ? tr("Device lost at %1").arg(m_awaySince.toString(QStringLiteral("HH:mm:ss"))) : QString());
 }
 
 void TFormMain::CP1WaitEnded()

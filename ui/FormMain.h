@@ -157,6 +157,7 @@ private:
     void applySampleInterval(const TAppliedConfig &applied);
     void showPortStatus(const QString &text, const QString &toolTip);
     QString waitingTip() const;
+    void showReadingsOld(bool old);
     void recordingFailed(const QString &reason);
     void recordingChanged();
     void stopRecordingByHand();
@@ -190,6 +191,7 @@ private:
     QWidget *m_splash = nullptr;
     TAppliedConfig m_applied{};   // the configuration as last applied
     QDateTime m_awaySince;        // when the device went away, while it is waited for
+    bool m_readingsOld = false;   // the device went away and no line has come since
     TRecordingFile *m_recording;
     int m_lastSetPoint = 0;       // the last byte sent to the device, 0 before the first
     bool m_simulationRecorded = false;   // simulation was on at the last row that says

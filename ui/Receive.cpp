@@ -15,6 +15,7 @@
 #include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
 #include "ui/ChannelWidgets.h"
+#include "ui/FormMain.h"
 
 void TFormMain::CP1RxChar(int count)
 {
@@ -46,6 +47,8 @@ void TFormMain::Parse()
         SB1->SetPanelText(decoded.LinePanel, text);
     if (decoded.ShowsPacket)
         SB1->SetPanelText(kPacketPanel, text);
+    if (m_readingsOld)
+        showReadingsOld(false);
     Display();
 }
 
