@@ -272,6 +272,14 @@ public:
         }
     }
 
+    // The indicator at the bar's right end ("REC ..." while recording) is the bar's description.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && !Bar()->Indicator().isEmpty())
+            return Bar()->Indicator();
+        return QAccessibleWidget::text(t);
+    }
+
     int childCount() const override { return Bar()->PanelCount(); }
     QAccessibleInterface *child(int index) const override
     {

@@ -73,11 +73,11 @@ void TStatusBar::SetIndicator(const QString &text, const QColor &color)
 {
     if (m_indicator == text && m_indicatorColor == color)
         return;
-    const QString before = std::exchange(m_indicator, text);
+    m_indicator = text;
     m_indicatorColor = color;
     update();
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent changed(this, 0, before, text);
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
 }

@@ -355,6 +355,13 @@ void TestAccessibility::statusPanelGeometry()
     QCOMPARE(bar->child(0)->text(QAccessible::Description), QStringLiteral("COM1 is missing"));
     QCOMPARE(bar->child(7), nullptr);
     QCOMPARE(bar->child(-1), nullptr);
+    // the recording's indicator is the bar's description, and the last panel makes room for it
+    sb->SetIndicator(QStringLiteral("REC 0:00:05  run.csv"));
+    QCOMPARE(bar->text(QAccessible::Description), QStringLiteral("REC 0:00:05  run.csv"));
+    const QRect last = sb->PanelRect(6, sb->width());
+    QCOMPARE(bar->child(6)->rect(), QRect(sb->mapToGlobal(last.topLeft()), last.size()));
+    sb->SetIndicator(QString());
+    QCOMPARE(bar->text(QAccessible::Description), QString());
 }
 
 void TestAccessibility::chart()
