@@ -51,7 +51,7 @@ bool TProgramSession::Start(const TBenchProgram &program, int currentSetPoint)
     if (m_runner.IsRunning() || m_checker.IsTripped())
         return false;
     const qint64 now = m_clock();
-    m_summary.emplace(program, currentSetPoint);
+    m_summary.emplace(program, currentSetPoint, m_lastRpm);
     const QVector<TRunnerEvent> events = m_runner.Start(program, now, currentSetPoint);
     if (!m_runner.IsRunning()) {
         m_summary.reset();
@@ -77,6 +77,8 @@ void TProgramSession::Line(const TLineReadings &readings)
     const qint64 now = m_clock();
     if (m_summary)
         m_summary->AddLine(now, readings);
+    if (readings.Present[chR] && std::isfinite(readings.Value[chR]))
+        m_lastRpm = readings.Value[chR];
     for (int ch = 0; ch < kChannelCount; ++ch) {
         if (!readings.Present[ch] || std::isnan(readings.Value[ch]))
             continue;

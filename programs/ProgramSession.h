@@ -96,5 +96,6 @@ private:
     QTimer m_timer;
     int m_finalSetPoint = kMinSetPoint;   // of the program that runs
     qint64 m_heard[kChannelCount] = {};   // the last reading of each channel, or the program's start
+    std::optional<double> m_lastRpm;      // whether a program runs or not: where a first step's response starts
     int m_run = 0;   // counts finished runs: a handler that ended the run ends handling too
 };

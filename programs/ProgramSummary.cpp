@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint)
-    : m_program(program)
+TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint, std::optional<double> rpmBefore)
+    : m_program(program), m_lastRpm(rpmBefore)
 {
     int before = IsSetPoint(startSetPoint) ? startSetPoint : kNoSetPoint;
     for (const TBenchStep &step : m_program.Steps) {

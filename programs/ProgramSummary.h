@@ -16,7 +16,8 @@ public:
     // startSetPoint: as given to the runner's Start (0 when none had been sent). The rpm
     // response is worked out for a hold whose set-point differs from the one before it; the
     // first step's, when none had been sent, is not known to differ.
-    TProgramSummary(const TBenchProgram &program, int startSetPoint);
+    // rpmBefore: the last rpm reading before the program started, when one was seen.
+    TProgramSummary(const TBenchProgram &program, int startSetPoint, std::optional<double> rpmBefore = std::nullopt);
 
     // Step number from 1; time: when its start was returned (its set-point went out). Ends the
     // step before. Starts out of order are ignored.

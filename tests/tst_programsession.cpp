@@ -47,6 +47,7 @@ private slots:
     void silentLimitedChannel();
     void limitsLeaveForce();
     void summariesFromLines();
+    void firstStepRisesFromTheRpmBefore();
 
 private:
     // Moves the clock on and lets the session see it.
@@ -299,6 +300,21 @@ void TestProgramSession::summariesFromLines()
     QCOMPARE(results[0].Count, 4);
     QCOMPARE(results[0].Mean[chR].value(), 1150.0);
     QCOMPARE(results[0].PowerMean.value(), 24.0);
+}
+
+// The rpm read before the program started is where its first step's response is measured from:
+// the session sees every line, not only those of a running program.
+void TestProgramSession::firstStepRisesFromTheRpmBefore()
+{
+    m_session->Line(lineOf(12, 2, 600, 30));
+    QVERIFY(m_session->Start(programOf("settle 0\nhold 40 2\n"), 20));
+    for (int i = 1; i <= 20; ++i) {
+        m_now += 100;
+        m_session->Line(lineOf(12, 2, i < 5 ? 600 + 150 * i : 1200, 30));
+    }
+    const TStepResult step = m_session->Results().constFirst();
+    QVERIFY(step.Response.RiseSeconds);
+    QVERIFY(step.Response.OvershootPercent);
 }
 
 QTEST_GUILESS_MAIN(TestProgramSession)
