@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kInitialHeight = 320;
@@ -18,14 +20,15 @@ constexpr int kMostOfTheScreen = 90;   // percent of its width the window takes 
 constexpr int kCellPadding = 12;
 // Per column, the widest text it is sized for; headings are measured as well. Sized once,
 // not from the contents, which would measure every row at every refresh.
-const char *const kSamples[kStepColumnCount] = {
+const char *const kSamples[] = {
     "\u25B6 999", "ramp 99 86400.5", "99", "1:00:00.0", "86400.0", "99999",
     "-99.99", "-99.99", "-99.99",        // V
     "-99.99", "-99.99", "-99.99",        // A
     "-99999", "-99999", "-99999",        // RPM
     "-999.9", "-999.9", "-999.9",        // C
-    "-9999.9", "999.99", "999.99", "999.9",
+    "-9999.9", "999.99", "999.99", "999.9", "device-lost",
 };
+static_assert(std::size(kSamples) == kStepColumnCount, "a sample per column");
 
 } // namespace
 
