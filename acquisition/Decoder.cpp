@@ -4,7 +4,7 @@
 #include "acquisition/RxLine.h"
 #include "acquisition/Stats.h"
 #include "acquisition/Utich.h"
-#include "platform/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Texts of the statistics panel.
 #include "acquisition/PanelText.h"
 
-#include "platform/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,13 +2,13 @@
 #include "app/Program.h"
 
 #include "app/CommandLine.h"
-#include "app/FormSplash.h"
+#include "windows/FormSplash.h"
 #include "app/QuitSignals.h"
-#include "config/FormConfig.h"
-#include "platform/Accessibility.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/Guard.h"
-#include "ui/FormMain.h"
+#include "windows/FormConfig.h"
+#include "windows/Accessibility.h"
+#include "base/ApplicationTitle.h"
+#include "widgets/Guard.h"
+#include "windows/FormMain.h"
 
 #include <QApplication>
 #include <QTimer>

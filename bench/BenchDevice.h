@@ -3,8 +3,8 @@
 #pragma once
 
 #include "config/ConfigData.h"
-#include "platform/ComPort.h"
-#include "ui/FormMain.h"
+#include "serial/ComPort.h"
+#include "windows/FormMain.h"
 #include "CpuTime.h"
 
 #include <QDir>

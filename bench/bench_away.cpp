@@ -1,7 +1,7 @@
 // The cost of waiting for a device that is away: a port told to wait for a COM link that is not
 // there, for a given time (60 s by default), against an event loop that waits for nothing. Prints
 // processor time per hour and as a share of one core.
-#include "platform/ComPort.h"
+#include "serial/ComPort.h"
 #include "CpuTime.h"
 
 #include <QCoreApplication>

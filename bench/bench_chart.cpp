@@ -2,10 +2,10 @@
 // once the chart holds 1, 10, 25 and 100 million points (25 million is a day at full line rate,
 // four channels), beside the same figures for a bare QCustomPlot chart of four plain graphs
 // holding the same data. bench_chart [MILLIONS] stops after that many million points.
-#include "platform/PlotSeries.h"
-#include "platform/PlotTime.h"
-#include "platform/PlotTrace.h"
-#include "platform/iPlot.h"
+#include "chart/PlotSeries.h"
+#include "chart/PlotTime.h"
+#include "chart/PlotTrace.h"
+#include "chart/iPlot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // Prints lines per second, the ratio to what a 19200-baud line can carry, and peak memory.
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
-#include "platform/ComPort.h"
-#include "ui/FormMain.h"
+#include "serial/ComPort.h"
+#include "windows/FormMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 //   bench_e2e SECONDS plain|record    one run
 #include "BenchDevice.h"
 #include "acquisition/Stats.h"
-#include "platform/StatusBar.h"
+#include "widgets/StatusBar.h"
 #include "recording/RecordingFile.h"
 
 #include <QApplication>

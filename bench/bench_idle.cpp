@@ -3,7 +3,7 @@
 // bench_idle [SECONDS [--hidden]]: --hidden leaves the window unshown.
 #include "BenchDevice.h"
 #include "acquisition/Stats.h"
-#include "platform/iPlot.h"
+#include "chart/iPlot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

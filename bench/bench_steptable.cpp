@@ -1,7 +1,7 @@
 // Step summaries window: the cost of a refresh with a few hundred steps, as the window calls
 // it once a second while a program runs: SetResults alone, and SetResults with the repaint of
 // a shown window (offscreen).
-#include "ui/StepTable.h"
+#include "windows/StepTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "config/ConfigData.h"
-#include "platform/ComPort.h"
+#include "serial/ComPort.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Channel settings that make no sense, in words.
 #include "config/ChannelWarnings.h"
 
-#include "acquisition/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <cmath>
 

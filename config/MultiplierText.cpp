@@ -1,7 +1,7 @@
 // How the configuration dialog shows a multiplier.
 #include "config/MultiplierText.h"
 
-#include "platform/NumberText.h"
+#include "base/NumberText.h"
 
 #include <cmath>
 #include <cstdio>

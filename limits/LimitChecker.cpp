@@ -2,7 +2,7 @@
 #include "limits/LimitChecker.h"
 
 #include "acquisition/Channel.h"
-#include "acquisition/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <cmath>
 

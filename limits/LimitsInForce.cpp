@@ -1,7 +1,7 @@
 // Limits judged against the configuration.
 #include "limits/LimitsInForce.h"
 
-#include "acquisition/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "limits/SafetyLimitsUpdate.h"
 
 #include "acquisition/Channel.h"
-#include "acquisition/DecimalText.h"
-#include "platform/TextFile.h"
+#include "base/DecimalText.h"
+#include "base/TextFile.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,8 +1,8 @@
 // Bench programs read from text and written back.
 #include "programs/BenchProgram.h"
 
-#include "acquisition/DecimalText.h"
-#include "platform/TextFile.h"
+#include "base/DecimalText.h"
+#include "base/TextFile.h"
 
 #include <QStringView>
 

@@ -2,8 +2,8 @@
 #include "programs/StepsFile.h"
 
 #include "acquisition/Channel.h"
-#include "acquisition/DecimalText.h"
-#include "platform/TextFile.h"
+#include "base/DecimalText.h"
+#include "base/TextFile.h"
 
 #include <QFileInfo>
 #include <QStringList>

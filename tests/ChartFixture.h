@@ -2,8 +2,8 @@
 // test sets by hand, and the mouse and tool bar as the chart receives them.
 #pragma once
 
-#include "platform/PlotToolBar.h"
-#include "platform/iPlot.h"
+#include "chart/PlotToolBar.h"
+#include "chart/iPlot.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/RxLine.h"
-#include "ui/FormMain.h"
+#include "windows/FormMain.h"
 
 #include <QByteArray>
 

@@ -3,13 +3,13 @@
 // file; the slider and Stop taking over; refusals; a limit trip above or below, after its hold
 // time, sending the minimum and nothing more until the alarm is acknowledged.
 #include "config/ConfigData.h"
-#include "platform/ComPort.h"
-#include "platform/iPlot.h"
-#include "platform/iSlider.h"
-#include "platform/PlotAlarmBanner.h"
+#include "serial/ComPort.h"
+#include "chart/iPlot.h"
+#include "widgets/iSlider.h"
+#include "chart/PlotAlarmBanner.h"
 #include "programs/ProgramSession.h"
 #include "recording/RecordingFile.h"
-#include "ui/FormMain.h"
+#include "windows/FormMain.h"
 #include "CsvReader.h"
 #include "Fixtures.h"
 #include "ModalBox.h"

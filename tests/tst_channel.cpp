@@ -3,7 +3,7 @@
 // and chart trace.
 #include "acquisition/Channel.h"
 #include "config/ConfigData.h"
-#include "ui/ChannelWidgets.h"
+#include "windows/ChannelWidgets.h"
 
 #include <QtTest>
 

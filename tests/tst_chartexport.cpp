@@ -1,6 +1,6 @@
 // The strip chart's points as CSV: rows per distinct time in time order, breaks left out, and
 // a round trip that reads the file back to the points; the chart's local-time mapping.
-#include "platform/PlotTime.h"
+#include "chart/PlotTime.h"
 #include "recording/ChartExport.h"
 #include "CsvReader.h"
 

@@ -1,7 +1,7 @@
 // The serial-port component against real pseudo-terminals: which device a port name opens,
 // the line settings it opens with, exclusive use, what is read and written, and a device that
 // goes away while open.
-#include "platform/ComPort.h"
+#include "serial/ComPort.h"
 #include "Fixtures.h"
 #include "PtyFixture.h"
 

@@ -1,6 +1,6 @@
 // Plain decimals and whole numbers read from the words of user-written files, and numbers
 // written so that they read back to the same double, with a point whatever the locale.
-#include "acquisition/DecimalText.h"
+#include "base/DecimalText.h"
 #include "LocaleFixture.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // A file a user edits by hand, watched for changes on disk: written in place, replaced through a
 // rename, made, removed; the folder's other files changing tell nothing.
-#include "platform/FileWatch.h"
+#include "base/FileWatch.h"
 #include "Fixtures.h"
 
 #include <QSignalSpy>

@@ -2,12 +2,12 @@
 // and keyboard, what it shows for a record, what Ok writes back byte by byte, and that Cancel and
 // the close box store nothing. Runs in a German locale, so numbers must keep their point.
 #include "config/ConfigData.h"
-#include "config/FormConfig.h"
+#include "windows/FormConfig.h"
 #include "config/MultiplierText.h"
-#include "platform/FormFont.h"
-#include "platform/FreeButton.h"
-#include "platform/LimitEdit.h"
-#include "platform/RadioGroup.h"
+#include "widgets/FormFont.h"
+#include "widgets/FreeButton.h"
+#include "widgets/LimitEdit.h"
+#include "widgets/RadioGroup.h"
 #include "CfgBytes.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"

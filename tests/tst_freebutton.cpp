@@ -1,6 +1,6 @@
 // Owner-drawn button: a click comes at the release over the button, the button never holds the
 // keyboard, setters repaint only on a change, and the looks follow mouse and settings.
-#include "platform/FreeButton.h"
+#include "widgets/FreeButton.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // Strip chart: axis tracking over sequences of points, clearing, arrival order and breaks, time
 // stamps and labels (also when the clock is set or daylight saving ends), the label step, the
 // background, and that a burst of points costs one replot, not one per point.
-#include "platform/iPlot.h"
+#include "chart/iPlot.h"
 #include "ChartFixture.h"
-#include "platform/PlotBackground.h"
-#include "platform/PlotTime.h"
-#include "platform/PlotTrace.h"
-#include "platform/TimeOfDayTicker.h"
+#include "chart/PlotBackground.h"
+#include "chart/PlotTime.h"
+#include "chart/PlotTrace.h"
+#include "chart/TimeOfDayTicker.h"
 
 #include <QSignalSpy>
 #include <QtTest>

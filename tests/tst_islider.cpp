@@ -1,6 +1,6 @@
 // Slider: keys, wheel and dragging move the position within 0..100, and PositionChange comes
 // once for every change and never for a request that leaves the position where it was.
-#include "platform/iSlider.h"
+#include "widgets/iSlider.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,8 +3,8 @@
 // file's comments, refusals that save nothing and keep it open, a wrong file mended, and the
 // keyboard. Runs in a German locale, so numbers must keep their point.
 #include "limits/SafetyLimits.h"
-#include "ui/LimitsDialog.h"
-#include "ui/LimitTexts.h"
+#include "windows/LimitsDialog.h"
+#include "windows/LimitTexts.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"
 

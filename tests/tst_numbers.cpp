@@ -1,6 +1,6 @@
 // Numbers read from value texts and written to the statistics panel: the C library's rules,
 // with a decimal point whatever the locale.
-#include "platform/NumberText.h"
+#include "base/NumberText.h"
 #include "acquisition/PanelText.h"
 #include "LocaleFixture.h"
 

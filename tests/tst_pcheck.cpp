@@ -1,7 +1,7 @@
 // Clicking check box: a left press toggles at once and asks for one click sound, the release
 // adds nothing, other buttons do nothing, and the keyboard still works as in any check box.
-#include "platform/ClickSound.h"
-#include "platform/PCheck.h"
+#include "widgets/ClickSound.h"
+#include "widgets/PCheck.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>

@@ -1,8 +1,8 @@
 // What the strip chart shows over its data: markers at a moment, the notice that the data are
 // simulated, and the alarm banner with its Acknowledge button.
-#include "platform/PlotAlarmBanner.h"
-#include "platform/PlotOverlay.h"
-#include "platform/iPlot.h"
+#include "chart/PlotAlarmBanner.h"
+#include "chart/PlotOverlay.h"
+#include "chart/iPlot.h"
 #include "ChartFixture.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Chart storage: arrival order and breaks, memory per point, value ranges from the summaries, and
 // that the line drawn from the summaries equals the line reduced from every point.
-#include "platform/PlotLine.h"
-#include "platform/PlotSeries.h"
+#include "chart/PlotLine.h"
+#include "chart/PlotSeries.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // Strip chart tools: the legend, the tool bar's buttons (tracking, mouse modes, zooming, zoom box,
 // data cursor, copy, pictures) and their shortcuts, the mouse actions on the plotting area and
 // the cursor's reading.
-#include "platform/PlotCursor.h"
-#include "platform/PlotToolBar.h"
-#include "platform/PlotTrace.h"
-#include "platform/iPlot.h"
+#include "chart/PlotCursor.h"
+#include "chart/PlotToolBar.h"
+#include "chart/PlotTrace.h"
+#include "chart/iPlot.h"
 #include "ChartFixture.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // Strip chart views: lanes and their ranges, the cursor and the zoom box across lanes, fitting
 // and resetting, what pauses tracking (the user's pans and zooms) and what does not (points),
 // redrawing at the pace of the mouse, and the view the window keeps.
-#include "platform/PlotLanes.h"
-#include "platform/PlotToolBar.h"
-#include "platform/PlotTrace.h"
-#include "platform/iPlot.h"
+#include "chart/PlotLanes.h"
+#include "chart/PlotToolBar.h"
+#include "chart/PlotTrace.h"
+#include "chart/iPlot.h"
 #include "ChartFixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The serial devices present and the COM number that reaches each under the program's naming,
 // as a pure function over device descriptions and file-system facts.
-#include "platform/PortList.h"
+#include "serial/PortList.h"
 
 #include <QDir>
 #include <QtTest>

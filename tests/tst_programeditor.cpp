@@ -4,9 +4,9 @@
 // into, and the file choosers. Runs in a German locale, so seconds must keep their point; the
 // typing table runs in the C locale too.
 #include "programs/BenchProgram.h"
-#include "ui/ProgramEditor.h"
-#include "acquisition/DecimalText.h"
-#include "ui/ProgramRows.h"
+#include "windows/ProgramEditor.h"
+#include "base/DecimalText.h"
+#include "windows/ProgramRows.h"
 #include "Fixtures.h"
 #include "LocaleFixture.h"
 #include "ModalBox.h"

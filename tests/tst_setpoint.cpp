@@ -1,8 +1,8 @@
 // The set-point slider against a real pseudo-terminal: what the device receives for each key,
 // drag and position, and nothing while the port is closed.
-#include "platform/ComPort.h"
-#include "platform/iSlider.h"
-#include "ui/FormMain.h"
+#include "serial/ComPort.h"
+#include "widgets/iSlider.h"
+#include "windows/FormMain.h"
 #include "PtyFixture.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "programs/ProgramSummary.h"
 
 #include "acquisition/Channel.h"
-#include "acquisition/DecimalText.h"
+#include "base/DecimalText.h"
 #include "acquisition/Decoder.h"
 
 #include <QtTest>

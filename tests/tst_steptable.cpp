@@ -3,8 +3,8 @@
 // as a run goes on. Runs in a German locale, so numbers must keep their point.
 #include "programs/ProgramSummary.h"
 #include "programs/StepsFile.h"
-#include "ui/StepCells.h"
-#include "ui/StepTable.h"
+#include "windows/StepCells.h"
+#include "windows/StepTable.h"
 #include "CsvReader.h"
 #include "LocaleFixture.h"
 

@@ -1,8 +1,8 @@
 // LED-matrix read-out: the shown text, which cells light, the dot font, the dot geometry, an old
 // reading's dimmed dots, and that an unchanged shown text neither signals nor repaints.
-#include "platform/MatrixFont.h"
+#include "widgets/MatrixFont.h"
 #include "PaintCounter.h"
-#include "platform/VrMatrix.h"
+#include "widgets/VrMatrix.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Needle meter: which ranges it takes, where the position is held, the needle and scale
 // geometry, an old reading drawn dimmed, and that it repaints only when something visible
 // changes.
-#include "platform/VrMeter.h"
+#include "widgets/VrMeter.h"
 #include "PaintCounter.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Any text through the number conversions: the decimal reader agrees with strtod in the C
 // locale wherever the text starts with a decimal number, and the integer reader agrees with
 // arithmetic modulo 2^32.
-#include "platform/NumberText.h"
+#include "base/NumberText.h"
 
 #include <clocale>
 #include <cmath>

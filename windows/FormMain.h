@@ -1,0 +1,224 @@
+// The main window: the strip chart, the needle meters with their enable boxes, the statistics
+// panel, the buttons, the channel chooser, the set-point slider and the status bar. It owns its
+// controls and the serial port and binds each handler to its event.
+#pragma once
+
+#include "acquisition/Channel.h"
+#include "acquisition/Simulation.h"
+#include "config/ApplyConfig.h"
+#include "base/ApplicationTitle.h"
+#include "widgets/Guard.h"
+#include "programs/ProgramOutcome.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMessageBox;
+class TFileWatch;
+class TProgramEditor;
+class TProgramSession;
+class TStepTable;
+struct TLimitTrip;
+class QScrollArea;
+class QTimer;
+class TRecordingFile;
+class TComboBox;
+class TComPort;
+class TFreeButton;
+class TiPlot;
+class TiSlider;
+class TPCheck;
+class TStatusBar;
+class TVrMatrix;
+class TVrMeter;
+
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kCaption = kApplicationTitle;
+    static constexpr int kClientWidth = 792;
+    static constexpr int kClientHeight = 573;
+    static constexpr int kFirstDelayMs = 500;    // start-up: before the configuration is applied
+    static constexpr int kSecondDelayMs = 2500;  // start-up: before the sample timer starts
+
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // The controls, by the names the rest of the system uses for them.
+    TiPlot *P1;
+    TVrMeter *VMA, *VMV, *VMR, *VMC;
+    TPCheck *PChA, *PChV, *PChR, *PChC;
+    TVrMatrix *VMUnits, *VMMax, *VMMin, *VMCurrent, *VMAve;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+    TFreeButton *FBClearD, *FBClearG, *FreeButton1;
+    TComboBox *CB1;
+    TiSlider *S1;
+    TStatusBar *SB1;
+    QTimer *TimerPolling, *TimerSleep;
+    TComPort *CP1;
+
+    // The window shown while FormShow runs; program entry sets it.
+    void SetSplash(QWidget *splash) { m_splash = splash; }
+    // The first showing of the window: runs FormShow, then shows the window centred on the
+    // screen, also when the start-up stopped on an error.
+    void ShowFirst();
+    // Start-up behind the splash.
+    void FormShow();
+    // Closes the port when the window closes.
+    void FormClose();
+    // Returns after at least ms milliseconds, handling every event meanwhile.
+    void SleepProcess(int ms);
+    void TimerSleepTimer();
+    // Brings the port, the meter ranges and the sample interval in line with ConfigData.
+    void ConfigProgram();
+
+    // Receive event of CP1: count bytes are waiting.
+    void CP1RxChar(int count);
+    // CP1 closed itself because its device went away: wait for it to come back.
+    void CP1DeviceLost();
+    // The device waited for is there again and CP1 is open.
+    void CP1DeviceBack();
+    // The device waited for is there but refused: waiting is over.
+    void CP1WaitEnded();
+    // Decodes the line collected in RxLine and shows what it carried.
+    void Parse();
+    // Shows the chosen channel's statistics on the read-outs.
+    void Display();
+
+    // Sample tick: records the enabled channels on the chart, or in simulation mode makes up
+    // and decodes one line per channel.
+    void TimerPollingTimer();
+    void FBClearGClick();
+    void FBClearDClick();
+    // Sends the slider's position, 1 to 99, to the device as one byte.
+    void S1PositionChange();
+    // Opens the configuration dialog, then applies the configuration however it closed.
+    void FreeButton1Click();
+
+    // Recording: every decoded line and every event into a new CSV file, in the program's
+    // recordings/ folder under a name of its start time, or into file. On failure the user is
+    // told why, without a box that stops the window; false then.
+    bool StartRecording(const QString &file = QString());
+    // Closes the recording cleanly (synced), with a stop row saying why.
+    void StopRecording(const char *detail);
+    bool IsRecording() const;
+    TRecordingFile *Recording() const { return m_recording; }
+    // Asked for on the command line: record as soon as the window is up.
+    void SetRecordAtStart(const QString &file) { m_recordAtStart = true; m_recordAtStartFile = file; }
+    // The chart's points as CSV (time,V,A,RPM,C), written whole or not at all.
+    bool SaveChartData(const QString &path, QString *error) const;
+
+    // Bench programs. RunProgramFile loads and starts one (a box says why when it cannot: the
+    // file, the limits, an alarm not acknowledged, no device); StopProgram ends it at once.
+    bool RunProgramFile(const QString &path);
+    void StopProgram(TProgramOutcome outcome, const QString &why);
+    bool ProgramRunning() const;
+    TProgramSession *Session() const { return m_session; }
+    // Asked for on the command line: run this program once the window is up.
+    void SetProgramAtStart(const QString &path) { m_programAtStart = path; }
+    // Reads limits.ini again, judges it against the configuration in force and shows whether
+    // limits are in force, and why not; limits that leave force end a running program.
+    void LoadLimits();
+    // The user saw the safety alarm: the slider sends again.
+    void AcknowledgeAlarm();
+
+    // The menu bar's commands, by object name; the chart's tool bar commands are in it too.
+    QAction *ActionRunProgram, *ActionStopProgram, *ActionEditProgram, *ActionStepSummaries;
+    QAction *ActionLimits, *ActionAcknowledge, *ActionConfig, *ActionQuit, *ActionAbout;
+
+    // The window's size, position and chart view as the user left them (the user's settings,
+    // not Cfg).
+    void RestoreView();
+    void SaveView() const;
+
+    // A channel's controls, by the window's channel table.
+    TVrMeter *Meter(TChannel channel) const;
+    TPCheck *EnableBox(TChannel channel) const;
+
+    // At most this many repaints of the window a second: a device line every few milliseconds
+    // moves meters, read-outs and panels far faster than anyone can read them.
+    static constexpr int kFramesPerSecond = 10;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void createControls(QWidget *canvas);
+    void createChannelControls(QWidget *canvas);
+    void bindHandlers();
+    void simulateTick();
+    void applyMeterRanges(const TAppliedConfig &applied);
+    void applySampleInterval(const TAppliedConfig &applied);
+    void showPortStatus(const QString &text, const QString &toolTip);
+    QString waitingTip() const;
+    void showReadingsOld(bool old);
+    void recordingFailed(const QString &reason);
+    void recordingChanged();
+    void stopRecordingByHand();
+    void recordConfiguration();
+    void createMenus();
+    void bindChartTools();
+    void applyChartRanges(const TAppliedConfig &applied);
+    void saveDataAs();
+    void savePictureAs();
+    // One byte to the device, recorded; the slider no longer waits for a first set-point.
+    bool sendSetPoint(int setPoint);
+    void sendProgramSetPoint(int setPoint);
+    void programStepStarted(int step, const QString &command, int setPoint);
+    void programFinished(TProgramOutcome outcome, const QString &why);
+    void limitTripped(const TLimitTrip &trip);
+    void updateProgramActions();
+    void showNotice(const QString &title, const QString &text);
+    void showAbout();
+    void bindProgramCommands();
+    void chooseAndRunProgram();
+    void editProgram();
+    void showStepSummaries();
+    void refreshStepSummaries();
+    void editLimits();
+
+    // Runs a handler inside the guard that reports an escaping error and goes on.
+    template <typename Handler>
+    void guard(Handler &&handler);
+
+    QScrollArea *m_scroll;
+    QWidget *m_splash = nullptr;
+    TAppliedConfig m_applied{};   // the configuration as last applied
+    QDateTime m_awaySince;        // when the device went away, while it is waited for
+    bool m_readingsOld = false;   // the device went away and no line has come since
+    TRecordingFile *m_recording;
+    int m_lastSetPoint = 0;       // the last byte sent to the device, 0 before the first
+    bool m_simulationRecorded = false;   // simulation was on at the last row that says
+    bool m_recordAtStart = false;
+    QString m_recordAtStartFile;
+    QMessageBox *m_recordingNotice = nullptr;
+    QMessageBox *m_notice = nullptr;
+    TProgramSession *m_session;
+    bool m_limitsInForce = true;        // limits.ini is absent or good, and can act: programs may start
+    TFileWatch *m_limitsWatch = nullptr;
+    QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
+    QString m_programAtStart;
+    QTimer *m_recordTipTimer;
+    TProgramEditor *m_programEditor = nullptr;
+    TStepTable *m_stepTable = nullptr;
+    QTimer *m_stepTimer;
+    TRandom m_random;   // the simulation's generator, the same sequence at every run
+    QElapsedTimer m_lastFrame;
+    QTimer *m_frameTimer;
+};
+
+template <typename Handler>
+void TFormMain::guard(Handler &&handler)
+{
+    Guarded(QLatin1String(kCaption), std::forward<Handler>(handler));
+}
+
+extern TFormMain *FormMain;
+// Set by the tick of TimerSleep; SleepProcess waits for it.
+extern bool SleepDone;

@@ -1,0 +1,53 @@
+// The sample tick, which records the enabled channels on the chart or runs the simulation, and
+// the two clear buttons.
+#include "acquisition/RxLine.h"
+#include "acquisition/Simulation.h"
+#include "acquisition/Stats.h"
+#include "config/ConfigData.h"
+#include "serial/ComPort.h"
+#include "chart/iPlot.h"
+#include "widgets/PCheck.h"
+#include "windows/ChannelWidgets.h"
+
+namespace {
+// The tick records the chart channels in this order.
+constexpr TChannel kTickOrder[] = {chA, chV, chR, chC};
+} // namespace
+
+void TFormMain::TimerPollingTimer()
+{
+    if (ConfigData.Simulation() != 0) {
+        simulateTick();
+        return;
+    }
+    // no device, no readings: held values drawn on would pass for live ones
+    if (!CP1->Connected())
+        return;
+    for (TChannel ch : kTickOrder) {
+        const TChannelWidgets &w = ChannelWidgets[ch];
+        if ((this->*w.EnableBox)->Checked())
+            P1->GetChannel(w.ChartChannel)->AddYNow(Stats.Current[ch]);
+    }
+}
+
+// One made-up line per channel, each decoded as if it had been received; a line that was
+// being received is replaced.
+void TFormMain::simulateTick()
+{
+    for (const TSimulatedRow &row : SimulatedRows) {
+        RxCount = SimulatedLine(m_random, row, RxLine, kRxLineSize);
+        Parse();
+    }
+}
+
+void TFormMain::FBClearGClick()
+{
+    for (int i = 0; i < P1->ChannelCount(); ++i)
+        P1->GetChannel(i)->Clear();
+}
+
+void TFormMain::FBClearDClick()
+{
+    ClearStats();
+    Display();
+}
