@@ -1,0 +1,226 @@
+// Statistics of a span of a run against a direct computation: the block sums for every range of
+// a sequence, and a real recording's figures for spans anywhere, read back from the file by an
+// independent CSV reader.
+#include "CsvReader.h"
+#include "Fixtures.h"
+#include "RecordingScript.h"
+#include "ReviewFixture.h"
+
+#include "review/BlockStats.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Figures computed straight from the values.
+TFigures direct(const std::vector<double> &values, qsizetype from, qsizetype to)
+{
+    TFigures f;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!std::isnan(values[size_t(i)]))
+            f.Add(values[size_t(i)]);
+    }
+    return f;
+}
+
+bool close(double a, double b)
+{
+    return std::abs(a - b) <= 1e-12 * std::max(1.0, std::max(std::abs(a), std::abs(b)));
+}
+
+// A recording's rows as its users' scripts read them.
+struct FileRow
+{
+    qint64 elapsedMs;
+    std::optional<double> value[kChannelCount];
+};
+
+std::vector<FileRow> readingRows(const QByteArray &bytes)
+{
+    std::vector<FileRow> rows;
+    const QList<CsvRow> csv = ReadCsv(bytes);
+    for (int i = 1; i < csv.size(); ++i) {
+        const CsvRow &r = csv.at(i);
+        if (!r.at(7).isEmpty())
+            continue;   // an event
+        FileRow row;
+        row.elapsedMs = qRound64(r.at(1).toDouble() * 1000);
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            if (!r.at(2 + ch).isEmpty())
+                row.value[ch] = r.at(2 + ch).toDouble();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestSpanStats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRangeOfASequence();
+    void spansOfARecording();
+    void spanBeyondTheRun();
+    void bytesPerReading();
+};
+
+void TestSpanStats::everyRangeOfASequence()
+{
+    std::vector<double> values;
+    TBlockStats stats;
+    for (int i = 0; i < 600; ++i) {
+        const double v = (i % 97 == 5 || i % 250 == 17) ? std::nan("") : std::sin(i * 0.37) * 100 + i % 7;
+        values.push_back(v);
+        stats.Append(v);
+    }
+    QCOMPARE(stats.Size(), 600);
+    const auto valueAt = [&values](qsizetype i) { return values[size_t(i)]; };
+    for (qsizetype from = 0; from <= 600; ++from) {
+        for (qsizetype to = from; to <= 600; to += 1 + (to % 3)) {
+            const TFigures want = direct(values, from, to);
+            const TFigures got = stats.Range(from, to, valueAt);
+            if (got.Count != want.Count || got.Min != want.Min || got.Max != want.Max || !close(got.Sum, want.Sum))
+                QFAIL(qPrintable(QStringLiteral("[%1, %2): count %3/%4 min %5/%6 max %7/%8 sum %9/%10")
+                                     .arg(from).arg(to).arg(got.Count).arg(want.Count).arg(got.Min).arg(want.Min)
+                                     .arg(got.Max).arg(want.Max).arg(got.Sum).arg(want.Sum)));
+        }
+    }
+}
+
+// Rows of every kind (all channels, V or A alone, none), a device gap, set-points; spans with
+// edges between rows, read back with several chunk sizes.
+void TestSpanStats::spansOfARecording()
+{
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    QRandomGenerator random(20261212);
+    {
+        RecordingScript s;
+        s.Open(QStringLiteral("run.csv"), BenchConfig());
+        s.Setpoint(30);
+        for (int i = 0; i < 6000; ++i) {
+            s.Advance(1 + random.bounded(40));
+            const double nan = std::nan("");
+            const int kind = random.bounded(10);
+            const double v = 11 + random.generateDouble() * 3;
+            const double a = random.generateDouble() * 20;
+            const double r = 500 + random.bounded(2500);
+            const double c = 20 + random.generateDouble() * 60;
+            if (kind < 6)
+                s.Line(v, a, r, c);
+            else if (kind == 6)
+                s.Line(v, nan, nan, nan);
+            else if (kind == 7)
+                s.Line(nan, a, nan, c);
+            else if (kind == 8)
+                s.Line(nan, nan, r, nan);
+            else
+                s.Line(nan, nan, nan, nan);
+            if (i == 3000) {
+                s.Event(TRecordEvent::DeviceLost, "gone");
+                s.Advance(3000);
+                s.Event(TRecordEvent::DeviceBack, "back");
+            }
+        }
+        s.Close();
+    }
+    const QByteArray bytes = ReadTestFile(QStringLiteral("run.csv"));
+    const std::vector<FileRow> rows = readingRows(bytes);
+    const qint64 lastMs = rows.back().elapsedMs;
+
+    for (const qint64 chunk : {qint64(1) << 20, qint64(4096)}) {
+        const std::unique_ptr<LoadedRun> loaded = LoadRun(QStringLiteral("run.csv"), chunk);
+        QVERIFY(loaded->Accepted);
+        for (int trial = 0; trial < 300; ++trial) {
+            // edges half a millisecond off the rows' whole milliseconds
+            qint64 a = random.bounded(int(lastMs + 2000)) - 1000;
+            qint64 b = random.bounded(int(lastMs + 2000)) - 1000;
+            if (trial % 10 == 0)
+                b = a + random.bounded(40);   // narrow spans: a few rows, inside one block
+            if (a > b)
+                std::swap(a, b);
+            const double fromMs = a + 0.5;
+            const double toMs = b + 0.5;
+            TFigures want[kChannelCount];
+            TFigures power;
+            std::optional<double> latestV, latestA;
+            for (const FileRow &row : rows) {
+                if (row.value[chV])
+                    latestV = row.value[chV];
+                if (row.value[chA])
+                    latestA = row.value[chA];
+                const bool inside = row.elapsedMs >= fromMs && row.elapsedMs <= toMs;
+                if (!inside)
+                    continue;
+                for (int ch = 0; ch < kChannelCount; ++ch) {
+                    if (row.value[ch])
+                        want[ch].Add(*row.value[ch]);
+                }
+                if ((row.value[chV] || row.value[chA]) && latestV && latestA)
+                    power.Add(*latestV * *latestA);
+            }
+            const TSpanFigures got = loaded->Run->Figures(fromMs / 86400000.0, toMs / 86400000.0, loaded->Traces.Sources);
+            const QByteArray where = QByteArray::number(a) + ".5 .. " + QByteArray::number(b) + ".5 ms";
+            for (int ch = 0; ch < kChannelCount; ++ch) {
+                QVERIFY2(got.Channel[ch].Count == want[ch].Count, where.constData());
+                if (want[ch].Count == 0)
+                    continue;
+                QVERIFY2(got.Channel[ch].Min == want[ch].Min, where.constData());
+                QVERIFY2(got.Channel[ch].Max == want[ch].Max, where.constData());
+                QVERIFY2(close(got.Channel[ch].Mean(), want[ch].Mean()), where.constData());
+            }
+            QVERIFY2(got.Power.Count == power.Count, where + " power count " + QByteArray::number(got.Power.Count)
+                                                         + " against " + QByteArray::number(power.Count));
+            if (power.Count > 0)
+                QVERIFY2(close(got.Power.Mean(), power.Mean()), where.constData());
+        }
+    }
+}
+
+void TestSpanStats::spanBeyondTheRun()
+{
+    WorkingFolder folder;
+    {
+        RecordingScript s;
+        s.Open(QStringLiteral("run.csv"), BenchConfig());
+        for (int i = 0; i < 10; ++i) {
+            s.Advance(1000);
+            s.Line(10, 2, 100, 20);
+        }
+        s.Close();
+    }
+    const std::unique_ptr<LoadedRun> loaded = LoadRun(QStringLiteral("run.csv"));
+    const TSpanFigures all = loaded->Run->Figures(-1, 1, loaded->Traces.Sources);
+    QCOMPARE(all.Channel[chV].Count, 10);
+    QCOMPARE(all.Power.Mean(), 20.0);
+    QCOMPARE(qRound(all.Seconds * 1000), 10000);   // the run's rows, not the day asked for
+    const TSpanFigures none = loaded->Run->Figures(1, 2, loaded->Traces.Sources);
+    QCOMPARE(none.Channel[chV].Count, 0);
+    QVERIFY(std::isnan(none.Channel[chV].Mean()));
+    QCOMPARE(none.Seconds, 0.0);
+}
+
+// The statistics' own memory: a small share of what the chart's 18.2 bytes a reading leave of 24.
+void TestSpanStats::bytesPerReading()
+{
+    TBlockStats stats;
+    for (int i = 0; i < 1 << 20; ++i)
+        stats.Append(i);
+    const double perValue = double(stats.MemoryBytes()) / double(stats.Size());
+    QVERIFY2(perValue < 1.7, qPrintable(QString::number(perValue)));
+    TPowerStats power;
+    for (int i = 0; i < 1 << 20; ++i)
+        power.AddLine(true, true, i, i, 1);
+    const double perLine = double(power.MemoryBytes()) / double(power.Size());
+    QVERIFY2(perLine < 2.5, qPrintable(QString::number(perLine)));
+}
+
+QTEST_GUILESS_MAIN(TestSpanStats)
+#include "tst_spanstats.moc"
