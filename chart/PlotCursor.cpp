@@ -32,9 +32,9 @@ void PutOnAxes(QCPItemPosition *position, QCPAxis *keyAxis, QCPAxis *valueAxis)
 class NearestSearch
 {
 public:
-    NearestSearch(const PlotSeries &series, const QCPAxis *keyAxis, const QCPAxis *valueAxis,
+    NearestSearch(const PlotSeries &series, double keyOffset, const QCPAxis *keyAxis, const QCPAxis *valueAxis,
                   const QPointF &pixel)
-        : m_series(series), m_key(keyAxis), m_value(valueAxis), m_pixel(pixel)
+        : m_series(series), m_keyOffset(keyOffset), m_key(keyAxis), m_value(valueAxis), m_pixel(pixel)
     {
     }
 
@@ -61,8 +61,8 @@ private:
             const double high = std::max(a, b);
             return std::max({0.0, low - at, at - high});
         };
-        const double dx = gap(m_key->coordToPixel(block.xMin), m_key->coordToPixel(block.xMax),
-                              m_pixel.x());
+        const double dx = gap(m_key->coordToPixel(block.xMin + m_keyOffset),
+                              m_key->coordToPixel(block.xMax + m_keyOffset), m_pixel.x());
         const double dy = gap(m_value->coordToPixel(block.yMin),
                               m_value->coordToPixel(block.yMax), m_pixel.y());
         return std::hypot(dx, dy);
@@ -76,7 +76,7 @@ private:
                 const PlotPoint &point = m_series.Point(i);
                 if (std::isnan(point.y))
                     continue;
-                const double d = std::hypot(m_key->coordToPixel(point.x) - m_pixel.x(),
+                const double d = std::hypot(m_key->coordToPixel(point.x + m_keyOffset) - m_pixel.x(),
                                             m_value->coordToPixel(point.y) - m_pixel.y());
                 if (d < m_bestDistance) {
                     m_bestDistance = d;
@@ -100,6 +100,7 @@ private:
     }
 
     const PlotSeries &m_series;
+    double m_keyOffset;
     const QCPAxis *m_key;
     const QCPAxis *m_value;
     QPointF m_pixel;
@@ -117,7 +118,7 @@ qsizetype NearestPointIndex(const PlotTrace &trace, const QPointF &pixel, double
         *distancePx = std::numeric_limits<double>::infinity();
         return -1;
     }
-    return NearestSearch(trace.Series(), keyAxis, valueAxis, pixel).Run(distancePx);
+    return NearestSearch(trace.Series(), trace.KeyOffset(), keyAxis, valueAxis, pixel).Run(distancePx);
 }
 
 PlotCursor::PlotCursor(QCustomPlot *plot) : m_plot(plot)

@@ -99,9 +99,15 @@ void PlotLanes::AddLane(const QString &title, const QColor &color)
     value->setLabelColor(color);
     value->ticker()->setTickCount(kLaneTickCount);
     m_lanes.append(lane);
+    m_laneOfChannel.append(int(m_lanes.size()) - 1);
     m_timeAxes.append(lane->axis(QCPAxis::atBottom));
     m_valueAxes.append(value);
     Arrange();
+}
+
+void PlotLanes::ShareLane(int lane)
+{
+    m_laneOfChannel.append(lane);
 }
 
 int PlotLanes::LaneCount() const
@@ -177,7 +183,12 @@ int PlotLanes::LaneAt(const QPointF &pixel) const
 
 int PlotLanes::LaneOfChannel(int channel) const
 {
-    return m_lanesShown && channel >= 0 && channel < LaneCount() ? channel : kShared;
+    return m_lanesShown && channel >= 0 && channel < m_laneOfChannel.size() ? m_laneOfChannel.at(channel) : kShared;
+}
+
+int PlotLanes::HomeLane(int channel) const
+{
+    return m_laneOfChannel.value(channel, kShared);
 }
 
 QCPLegend *PlotLanes::Legend() const

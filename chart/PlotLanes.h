@@ -32,6 +32,8 @@ public:
 
     // A lane for the next channel; its value axis is labelled title in color.
     void AddLane(const QString &title, const QColor &color);
+    // The next channel draws in the lane of an earlier one (runs compared in one chart).
+    void ShareLane(int lane);
     int LaneCount() const;
 
     // Lanes shown, or the shared rect. Rects not shown are out of the layout and invisible,
@@ -53,6 +55,8 @@ public:
     int LaneAt(const QPointF &pixel) const;
     // Where channel's trace draws now: its lane, or the shared rect.
     int LaneOfChannel(int channel) const;
+    // The lane a channel draws in while lanes are shown.
+    int HomeLane(int channel) const;
 
     QCPLegend *Legend() const;
 
@@ -63,6 +67,7 @@ private:
     std::shared_ptr<const PlotTimeline> m_timeline;
     QCPAxisRect *m_shared;
     QList<QCPAxisRect *> m_lanes;
+    QList<int> m_laneOfChannel;
     // looked up once: QCPAxisRect::axis searches a hash, and points ask for them all the time
     QList<QCPAxis *> m_timeAxes;    // the shared rect's first, then the lanes'
     QList<QCPAxis *> m_valueAxes;   // in the same order

@@ -15,6 +15,8 @@ const QColor kMarkerLabelBackground(0, 0, 0, 170);
 const QMargins kMarkerLabelPadding(3, 1, 3, 1);
 constexpr int kMarkerLabelGapPx = 3;   // between the line and its label
 
+const QColor kNoteColor(190, 190, 210);
+
 const QColor kTripColor(255, 40, 40);
 const QColor kTripLabelText(Qt::white);
 constexpr int kTripLineWidth = 2;   // wider than a trace, which is one pixel
@@ -33,9 +35,18 @@ MarkerLook LookOf(PlotMarker::Kind kind)
     if (kind == PlotMarker::Kind::Trip)
         return MarkerLook{QPen(kTripColor, kTripLineWidth, Qt::SolidLine), kTripLabelText, kTripColor,
                           true};
+    if (kind == PlotMarker::Kind::Note)
+        return MarkerLook{QPen(kNoteColor, 1, Qt::DotLine), kNoteColor, kMarkerLabelBackground, false};
     return MarkerLook{QPen(kMarkerColor, 1, Qt::DashLine), kMarkerColor, kMarkerLabelBackground,
                       false};
 }
+
+const QColor kGapFill(150, 150, 150, 70);
+const QColor kSimulatedFill(170, 110, 255, 45);
+const QColor kSpanText(230, 230, 230);
+const QColor kSelectionFill(255, 255, 255, 35);
+const QColor kSelectionEdge(255, 255, 255, 200);
+constexpr int kSpanLabelMarginPx = 4;
 
 const QColor kSimulatedColor(255, 255, 255, 80);
 // The notice's letters grow with the plotting area, within these bounds.
@@ -144,6 +155,27 @@ void PlotOverlay::ClearMarkers()
     m_markers.clear();
 }
 
+QList<PlotSpan> PlotOverlay::Spans() const
+{
+    return m_spans;
+}
+
+void PlotOverlay::AddSpan(const PlotSpan &span)
+{
+    m_spans.append(span);
+}
+
+void PlotOverlay::ClearSpans()
+{
+    m_spans.clear();
+}
+
+void PlotOverlay::SetSelection(double from, double to)
+{
+    m_selectionFrom = from;
+    m_selectionTo = to;
+}
+
 void PlotOverlay::applyDefaultAntialiasingHint(QCPPainter *painter) const
 {
     applyAntialiasingHint(painter, mAntialiased, QCP::aeOther);
@@ -157,9 +189,13 @@ QRect PlotOverlay::clipRect() const
 void PlotOverlay::draw(QCPPainter *painter)
 {
     const QList<QCPAxisRect *> rects = m_shownRects();
+    if (!m_spans.isEmpty() || HasSelection())
+        DrawSpans(painter, rects);
     if (!m_markers.isEmpty()) {
-        DrawMarkers(painter, rects, PlotMarker::Kind::Step);
-        DrawMarkers(painter, rects, PlotMarker::Kind::Trip);   // over the steps
+        LabelRows rows;
+        DrawMarkers(painter, rects, PlotMarker::Kind::Note, &rows);
+        DrawMarkers(painter, rects, PlotMarker::Kind::Step, &rows);
+        DrawMarkers(painter, rects, PlotMarker::Kind::Trip, &rows);   // over the steps
     }
     if (m_simulated)
         DrawSimulated(painter);
@@ -170,7 +206,7 @@ void PlotOverlay::draw(QCPPainter *painter)
 // The markers of one kind: a line through every rect; the label at the top of the first, right
 // of the line.
 void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
-                              PlotMarker::Kind kind) const
+                              PlotMarker::Kind kind, LabelRows *rows) const
 {
     const MarkerLook look = LookOf(kind);
     painter->setPen(look.line);
@@ -201,14 +237,79 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
         if (marker.kind != kind || marker.label.isEmpty())
             continue;
         const double x = top->axis(QCPAxis::atBottom)->coordToPixel(marker.x);
+        if (x < area.left() - 1 || x > area.right() + 1)
+            continue;   // outside: it takes no row
         const QRect text = metrics.boundingRect(marker.label);
-        const QRectF box(x + kMarkerLabelGapPx, area.top() + kMarkerLabelGapPx,
-                         text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(),
-                         metrics.height() + kMarkerLabelPadding.top()
-                             + kMarkerLabelPadding.bottom());
+        const double height = metrics.height() + kMarkerLabelPadding.top() + kMarkerLabelPadding.bottom();
+        const double left = x + kMarkerLabelGapPx;
+        // the first row whose labels end left of this one
+        int row = 0;
+        while (row < rows->size() && rows->at(row) >= left)
+            ++row;
+        if (row >= kLabelRows) {
+            if (kind != PlotMarker::Kind::Trip)
+                continue;
+            row = 0;   // a trip is always named, over what stands there
+        }
+        const QRectF box(left, area.top() + kMarkerLabelGapPx + row * (height + 1),
+                         text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(), height);
+        if (row == rows->size())
+            rows->append(box.right());
+        else
+            (*rows)[row] = std::max(rows->at(row), box.right());
         painter->fillRect(box, look.background);
         painter->setPen(look.text);
         painter->drawText(box, Qt::AlignCenter, marker.label);
+    }
+    painter->restore();
+}
+
+// Shaded in every rect; labels at the bottom left of the lowest rect, inside the span.
+void PlotOverlay::DrawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
+{
+    for (const QCPAxisRect *rect : rects) {
+        const QCPAxis *time = rect->axis(QCPAxis::atBottom);
+        const QRect area = rect->rect();
+        painter->save();
+        painter->setClipRect(area);
+        painter->setPen(Qt::NoPen);
+        for (const PlotSpan &span : m_spans) {
+            const double left = time->coordToPixel(span.from);
+            const double right = std::max(left + 1, time->coordToPixel(span.to));
+            painter->fillRect(QRectF(left, area.top(), right - left, area.height()),
+                              span.kind == PlotSpan::Kind::Gap ? kGapFill : kSimulatedFill);
+        }
+        if (HasSelection()) {
+            const double left = time->coordToPixel(m_selectionFrom);
+            const double right = time->coordToPixel(m_selectionTo);
+            painter->fillRect(QRectF(left, area.top(), right - left, area.height()), kSelectionFill);
+            painter->setPen(QPen(kSelectionEdge, 1));
+            painter->drawLine(QLineF(left, area.top(), left, area.bottom()));
+            painter->drawLine(QLineF(right, area.top(), right, area.bottom()));
+        }
+        painter->restore();
+    }
+    if (rects.isEmpty())
+        return;
+    const QCPAxisRect *bottom = rects.last();
+    const QRect area = bottom->rect();
+    const QCPAxis *time = bottom->axis(QCPAxis::atBottom);
+    const QFontMetrics metrics(painter->font());
+    painter->save();
+    painter->setClipRect(area);
+    painter->setPen(kSpanText);
+    for (const PlotSpan &span : m_spans) {
+        if (span.label.isEmpty())
+            continue;
+        const double left = time->coordToPixel(span.from);
+        const double right = time->coordToPixel(span.to);
+        // only inside its span: a span narrower than its label is seen by its shade
+        const double width = metrics.horizontalAdvance(span.label);
+        if (right - left < width + 2 * kSpanLabelMarginPx)
+            continue;
+        painter->drawText(QPointF(std::max(left, double(area.left())) + kSpanLabelMarginPx,
+                                  area.bottom() - kSpanLabelMarginPx - metrics.descent()),
+                          span.label);
     }
     painter->restore();
 }

@@ -15,11 +15,24 @@ struct PlotMarker
 {
     // Step: a dashed amber line (a set-point sent, say). Trip: a solid red line with its label on
     // red, drawn over the steps: where a safety limit tripped, still there once acknowledged.
-    enum class Kind { Step, Trip };
+    // Note: a dotted grey line, for what is worth a look but no alarm (a configuration applied).
+    enum class Kind { Step, Trip, Note };
 
     double x;   // chart time
     QString label;
     Kind kind = Kind::Step;
+};
+
+// A stretch of chart time shaded in every rect, under the markers: where the device was away
+// (grey), where the data were simulated (violet). Its label stands at the bottom left inside it.
+struct PlotSpan
+{
+    enum class Kind { Gap, Simulated };
+
+    double from;   // chart time
+    double to;
+    QString label;
+    Kind kind = Kind::Gap;
 };
 
 class PlotOverlay : public QCPLayerable
@@ -31,6 +44,7 @@ public:
     static constexpr const char *kSimulatedText = "SIMULATED DATA";
     // The label of a trip marker given none.
     static constexpr const char *kTripLabel = "LIMIT";
+    static constexpr int kLabelRows = 3;
 
     // shownRects gives the rects to draw in, top to bottom.
     PlotOverlay(QCustomPlot *plot, std::function<QList<QCPAxisRect *>()> shownRects);
@@ -49,9 +63,18 @@ public:
     // The notice's box; empty without a text or before the plot's first layout.
     QRectF DeviceLostRect() const;
 
+    // Labels that would overlap step down a row, up to kLabelRows; beyond, a label is left out,
+    // but for a trip's.
     QList<PlotMarker> Markers() const;
     void AddMarker(const PlotMarker &marker);
     void ClearMarkers();
+
+    QList<PlotSpan> Spans() const;
+    void AddSpan(const PlotSpan &span);
+    void ClearSpans();
+    // A span the user chose, outlined in white; from > to: none.
+    void SetSelection(double from, double to);
+    bool HasSelection() const { return m_selectionFrom <= m_selectionTo; }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter *painter) const override;
@@ -59,8 +82,11 @@ protected:
     QRect clipRect() const override;
 
 private:
+    // Right edges of the labels drawn so far, per row, from the left.
+    using LabelRows = QList<double>;
     void DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
-                     PlotMarker::Kind kind) const;
+                     PlotMarker::Kind kind, LabelRows *rows) const;
+    void DrawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const;
     void DrawSimulated(QCPPainter *painter) const;
     // The notice's font, shrunk so that its box fits the left half; its box.
     QFont DeviceLostFont() const;
@@ -69,6 +95,9 @@ private:
 
     std::function<QList<QCPAxisRect *>()> m_shownRects;
     QList<PlotMarker> m_markers;
+    QList<PlotSpan> m_spans;
+    double m_selectionFrom = 1;
+    double m_selectionTo = 0;
     bool m_simulated = false;
     QString m_deviceLost;
 };

@@ -69,6 +69,7 @@ LineView PlotTrace::View() const
     if (!key || !value)
         return view;
     view.key = PixelsOf(key);
+    view.key.lower -= m_keyOffset;
     view.value = PixelsOf(value);
     const QRect area = key->axisRect()->rect();
     view.left = area.left();
@@ -87,11 +88,13 @@ QCPRange PlotTrace::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) 
     foundRange = false;
     if (inSignDomain == QCP::sdBoth) {
         foundRange = m_series.KeyRange(&range.lower, &range.upper);
+        range.lower += m_keyOffset;
+        range.upper += m_keyOffset;
         return range;
     }
     // other domains serve logarithmic axes, which the chart does not use: every point is read
     for (qsizetype i = 0; i < m_series.Size(); ++i) {
-        const double x = m_series.X(i);
+        const double x = m_series.X(i) + m_keyOffset;
         if (!InDomain(x, inSignDomain))
             continue;
         range = foundRange ? QCPRange(qMin(range.lower, x), qMax(range.upper, x)) : QCPRange(x, x);
@@ -105,8 +108,8 @@ QCPRange PlotTrace::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const bool allKeys = inKeyRange == QCPRange();
-    const double from = allKeys ? -kInf : inKeyRange.lower;
-    const double to = allKeys ? kInf : inKeyRange.upper;
+    const double from = allKeys ? -kInf : inKeyRange.lower - m_keyOffset;
+    const double to = allKeys ? kInf : inKeyRange.upper - m_keyOffset;
     QCPRange range;
     foundRange = false;
     if (inSignDomain == QCP::sdBoth) {

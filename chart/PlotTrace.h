@@ -27,7 +27,12 @@ public:
     bool LegendDimmed() const;
     void SetLegendDimmed(bool dimmed);
 
-    // How the trace's axes place its points now.
+    // Chart time of a point is its series time plus this (days): runs compared in one chart are
+    // moved against each other without touching their points. 0 at start.
+    double KeyOffset() const { return m_keyOffset; }
+    void SetKeyOffset(double days) { m_keyOffset = days; }
+
+    // How the trace's axes place its points now, its key offset included.
     LineView View() const;
 
     // Never selectable: the mouse goes through to the axis rect.
@@ -49,4 +54,5 @@ private:
     QVector<QPointF> m_ends;
     QVector<LineSpan> m_spans;
     bool m_legendDimmed = false;
+    double m_keyOffset = 0;
 };

@@ -40,6 +40,8 @@ const QColor kZoomBoxPen(255, 255, 255, 200);
 const QColor kZoomBoxFill(255, 255, 255, 40);
 
 constexpr int kShared = PlotLanes::kShared;
+// Room left and right of a whole run, as a share of it.
+constexpr double kWholeRunMargin = 0.01;
 
 } // namespace
 
@@ -185,19 +187,25 @@ void TiPlot::ZoomBoxAccepted(const QRect &rect)
 }
 
 TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
-                                  const QColor &color)
+                                  const QColor &color, int laneOf)
 {
     const int index = ChannelCount();
-    m_lanes->AddLane(titleText, color);
-    m_laneState.append(Lane{});
-    QCPAxis *laneTime = m_lanes->TimeAxis(index);
-    QCPAxis *laneValue = m_lanes->ValueAxis(index);
-    laneTime->setRange(m_time.min, m_time.min + m_time.span);
-    laneValue->setRange(0, kValueSpan);
-    connect(laneTime, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            &TiPlot::TimeAxisChanged);
-    connect(laneValue, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            [this, index](const QCPRange &range) { ValueAxisChanged(index, range); });
+    if (GetChannel(laneOf)) {
+        m_lanes->ShareLane(HomeLane(laneOf));
+    } else {
+        const int newLane = m_lanes->LaneCount();
+        m_lanes->AddLane(titleText, color);
+        m_laneState.append(Lane{});
+        QCPAxis *laneTime = m_lanes->TimeAxis(newLane);
+        QCPAxis *laneValue = m_lanes->ValueAxis(newLane);
+        laneTime->setRange(m_time.min, m_time.min + m_time.span);
+        laneValue->setRange(0, kValueSpan);
+        connect(laneTime, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+                &TiPlot::TimeAxisChanged);
+        connect(laneValue, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+                [this, newLane](const QCPRange &range) { ValueAxisChanged(newLane, range); });
+    }
+    m_enabled.append(true);
 
     const int lane = m_lanes->LaneOfChannel(index);
     auto *trace = new PlotTrace(m_lanes->TimeAxis(lane), m_lanes->ValueAxis(lane));
@@ -208,6 +216,13 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
         new TiPlotChannel(trace, name, titleText, color, [this] { return NowChartTime(); }, this);
     connect(channel, &TiPlotChannel::PointAdded, this,
             [this, index](double x, double y) { PointAdded(index, x, y); });
+    connect(channel, &TiPlotChannel::PointsAdded, this, [this, index, channel](double x, double y) {
+        if (std::isnan(y))
+            ScheduleReplot();
+        else
+            PointAdded(index, x + channel->KeyOffset(), y);
+    });
+    connect(channel, &TiPlotChannel::KeyOffsetChanged, this, &TiPlot::ScheduleReplot);
     connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::ScheduleReplot);
     connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::ChannelCleared);
     m_channels.append(channel);
@@ -271,26 +286,27 @@ void TiPlot::SetChannelRange(int channel, double min, double max)
 {
     if (!GetChannel(channel) || !std::isfinite(min) || !std::isfinite(max) || !(min < max))
         return;
-    m_laneState[channel].initial = AxisWindow{min, max - min};
-    SetValueRange(channel, InitialRangeInView(channel));
+    const int lane = HomeLane(channel);
+    m_laneState[lane].initial = AxisWindow{min, max - min};
+    SetValueRange(lane, InitialRangeInView(lane));
     ScheduleReplot();
 }
 
 AxisWindow TiPlot::ChannelRange(int channel) const
 {
-    return GetChannel(channel) ? m_laneState.at(channel).range : AxisWindow{0, 0};
+    return GetChannel(channel) ? m_laneState.at(HomeLane(channel)).range : AxisWindow{0, 0};
 }
 
 bool TiPlot::ChannelEnabled(int channel) const
 {
-    return GetChannel(channel) && m_laneState.at(channel).enabled;
+    return GetChannel(channel) && m_enabled.at(channel);
 }
 
 void TiPlot::SetChannelEnabled(int channel, bool enabled)
 {
-    if (!GetChannel(channel) || m_laneState.at(channel).enabled == enabled)
+    if (!GetChannel(channel) || m_enabled.at(channel) == enabled)
         return;
-    m_laneState[channel].enabled = enabled;
+    m_enabled[channel] = enabled;
     StyleLegendEntry(channel);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -301,7 +317,7 @@ void TiPlot::StyleLegendEntry(int channel)
     QCPPlottableLegendItem *item = m_lanes->Legend()->itemWithPlottable(trace);
     if (!item)
         return;
-    const bool enabled = m_laneState.at(channel).enabled;
+    const bool enabled = m_enabled.at(channel);
     QFont font = m_lanes->Legend()->font();
     font.setStrikeOut(!enabled);
     item->setFont(font);
@@ -317,7 +333,7 @@ QString TiPlot::ToolTipAt(const QPointF &pixel) const
             m_lanes->Legend()->itemWithPlottable(channel->Trace());
         if (!item || !item->outerRect().contains(pixel.toPoint()))
             continue;
-        if (m_laneState.at(i).enabled)
+        if (m_enabled.at(i))
             return channel->TitleText();
         return tr("%1: Enable is off, no new points are recorded").arg(channel->TitleText());
     }
@@ -412,13 +428,52 @@ void TiPlot::Fit()
 
 void TiPlot::Reset()
 {
-    const double newest = NewestTime();
-    SetTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
+    double oldest = 0;
+    double newest = 0;
+    if (m_wholeRunView) {
+        if (TimeRangeOfPoints(&oldest, &newest)) {
+            // a little room at both ends, and a second at least
+            const double span = std::max(newest - oldest, 1.0 / kSecondsPerDay);
+            SetTimeWindow(AxisWindow{oldest - span * kWholeRunMargin, span * (1 + 2 * kWholeRunMargin)});
+        }
+    } else {
+        newest = NewestTime();
+        SetTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
+    }
     SetValueRange(kShared, InitialRangeInView(kShared));
-    for (int i = 0; i < ChannelCount(); ++i)
-        SetValueRange(i, InitialRangeInView(i));
-    SetTrackingEnabled(true);
+    for (int lane = 0; lane < m_laneState.size(); ++lane)
+        SetValueRange(lane, InitialRangeInView(lane));
+    SetTrackingEnabled(!m_wholeRunView);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool TiPlot::WholeRunView() const
+{
+    return m_wholeRunView;
+}
+
+void TiPlot::SetWholeRunView(bool on)
+{
+    m_wholeRunView = on;
+    if (on)
+        SetTrackingEnabled(false);
+}
+
+bool TiPlot::TimeRangeOfPoints(double *oldest, double *newest) const
+{
+    bool any = false;
+    for (const TiPlotChannel *channel : std::as_const(m_channels)) {
+        double low = 0;
+        double high = 0;
+        if (!channel->Trace()->Series().KeyRange(&low, &high))
+            continue;
+        low += channel->KeyOffset();
+        high += channel->KeyOffset();
+        *oldest = any ? std::min(*oldest, low) : low;
+        *newest = any ? std::max(*newest, high) : high;
+        any = true;
+    }
+    return any;
 }
 
 TiPlot::ViewState TiPlot::View() const
@@ -467,7 +522,7 @@ PlotReading TiPlot::CursorReading(const QPointF &pixel) const
         if (index >= 0 && distance < nearest) {
             nearest = distance;
             const PlotPoint &point = trace->Series().Point(index);
-            reading = PlotReading{i, point.x, point.y};
+            reading = PlotReading{i, point.x + trace->KeyOffset(), point.y};
         }
     }
     return reading;
@@ -510,6 +565,41 @@ void TiPlot::AddMarker(const QString &label, PlotMarker::Kind kind)
     m_overlay->AddMarker(
         PlotMarker{NowChartTime(), unnamedTrip ? QString::fromLatin1(PlotOverlay::kTripLabel) : label,
                    kind});
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::AddMarkerAt(double x, const QString &label, PlotMarker::Kind kind)
+{
+    m_overlay->AddMarker(PlotMarker{x, label, kind});
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::AddSpan(const PlotSpan &span)
+{
+    m_overlay->AddSpan(span);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::ClearSpans()
+{
+    m_overlay->ClearSpans();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QList<PlotSpan> TiPlot::Spans() const
+{
+    return m_overlay->Spans();
+}
+
+void TiPlot::SetSelection(double from, double to)
+{
+    m_overlay->SetSelection(std::min(from, to), std::max(from, to));
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TiPlot::ClearSelection()
+{
+    m_overlay->SetSelection(1, 0);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -720,11 +810,17 @@ void TiPlot::PointAdded(int channel, double x, double y)
     const bool first = !m_anyPointAdded;
     m_anyPointAdded = true;
     if (m_trackingEnabled) {
+        const int lane = HomeLane(channel);
         SetTimeWindow(TrackTimeWindow(m_time, x, first));
         SetValueRange(kShared, TrackValueRange(m_value, y));
-        SetValueRange(channel, TrackValueRange(m_laneState.at(channel).range, y));
+        SetValueRange(lane, TrackValueRange(m_laneState.at(lane).range, y));
     }
     ScheduleReplot();
+}
+
+int TiPlot::HomeLane(int channel) const
+{
+    return m_lanes->HomeLane(channel);
 }
 
 void TiPlot::UserChangedView()
@@ -739,7 +835,7 @@ double TiPlot::NewestTime() const
     for (const TiPlotChannel *channel : std::as_const(m_channels)) {
         const PlotSeries &series = channel->Trace()->Series();
         if (!series.IsEmpty())
-            newest = std::fmax(newest, series.X(series.Size() - 1));
+            newest = std::fmax(newest, series.X(series.Size() - 1) + channel->KeyOffset());
     }
     return newest;
 }
@@ -757,12 +853,13 @@ bool TiPlot::ValueRangeInView(int lane, double *min, double *max) const
 {
     bool any = false;
     for (int i = 0; i < ChannelCount(); ++i) {
-        if (lane != kShared && lane != i)
+        if (lane != kShared && lane != HomeLane(i))
             continue;
         double low = 0;
         double high = 0;
-        if (!m_channels.at(i)->Trace()->Series().ValueRange(m_time.min, m_time.min + m_time.span,
-                                                             &low, &high))
+        const double offset = m_channels.at(i)->KeyOffset();
+        if (!m_channels.at(i)->Trace()->Series().ValueRange(m_time.min - offset,
+                                                             m_time.min + m_time.span - offset, &low, &high))
             continue;
         *min = any ? std::min(*min, low) : low;
         *max = any ? std::max(*max, high) : high;

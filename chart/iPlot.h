@@ -74,8 +74,10 @@ public:
     ~TiPlot() override;
 
     // The new channel has index ChannelCount() - 1, draws on the shared axes or in a lane of its
-    // own, whose range starts at 0 .. kValueSpan.
-    TiPlotChannel *AddChannel(const QString &name, const QString &titleText, const QColor &color);
+    // own, whose range starts at 0 .. kValueSpan; or, given laneOf (an earlier channel's index),
+    // in that channel's lane (runs compared in one chart: V beside V).
+    TiPlotChannel *AddChannel(const QString &name, const QString &titleText, const QColor &color,
+                              int laneOf = -1);
     // nullptr outside 0 .. ChannelCount() - 1.
     TiPlotChannel *GetChannel(int index) const;
     int ChannelCount() const;
@@ -93,8 +95,9 @@ public:
     // time axis; otherwise one value axis for all. Off at start.
     bool LanesShown() const;
     void SetLanesShown(bool shown);
-    // The range a channel's lane starts with and goes back to on Reset, grown by the channel's
-    // points in the time window (as tracking grows it); ignored unless min < max, both finite.
+    // The range a channel's lane starts with and goes back to on Reset, grown by the points of
+    // its channels in the time window (as tracking grows it); ignored unless min < max, both
+    // finite.
     void SetChannelRange(int channel, double min, double max);
     // The lane's present range; {0, 0} outside the channels.
     AxisWindow ChannelRange(int channel) const;
@@ -128,6 +131,12 @@ public:
     // The ten-minute window ending at the newest point, the value ranges back to where they
     // started (grown by the points in that window), tracking on.
     void Reset();
+    // A chart of a run that is over: Reset shows every point, from the oldest to the newest,
+    // and tracking stays off; points added move no axis. Off at start.
+    bool WholeRunView() const;
+    void SetWholeRunView(bool on);
+    // The chart times of the oldest and newest point of any channel; false without points.
+    bool TimeRangeOfPoints(double *oldest, double *newest) const;
 
     ViewState View() const;
     void SetView(const ViewState &view);
@@ -159,8 +168,17 @@ public:
     // trip marker a solid red one, labelled PlotOverlay::kTripLabel when label is empty, that
     // keeps the place of a safety trip once its alarm is acknowledged.
     void AddMarker(const QString &label, PlotMarker::Kind kind = PlotMarker::Kind::Step);
+    // The same at chart time x (a recording's events).
+    void AddMarkerAt(double x, const QString &label, PlotMarker::Kind kind);
     void ClearMarkers();
     QList<PlotMarker> Markers() const;
+    // Shaded stretches of chart time (see PlotSpan): a device away, simulated data.
+    void AddSpan(const PlotSpan &span);
+    void ClearSpans();
+    QList<PlotSpan> Spans() const;
+    // A stretch the user chose, outlined; ClearSelection takes it away.
+    void SetSelection(double from, double to);
+    void ClearSelection();
 
     // A red banner with text and an Acknowledge button across the top of the plotting area;
     // pressing the button hides it and emits AlarmAcknowledged. A new alarm replaces the text.
@@ -222,12 +240,11 @@ private:
         double timeAnchor = 0;
         double valueAnchor = 0;
     };
-    // A channel's lane: its present range and the one it starts from.
+    // A lane: its present range and the one it starts from.
     struct Lane
     {
         AxisWindow range{0, kValueSpan};
         AxisWindow initial{0, kValueSpan};
-        bool enabled = true;
     };
 
     void SetupToolBar();
@@ -239,6 +256,7 @@ private:
     void MoveCursor(const QPointF &pixel);
     void ChannelCleared();
     void PointAdded(int channel, double x, double y);
+    int HomeLane(int channel) const;
     // A pan, zoom or fit by the user: tracking pauses and the chart redraws at the next frame.
     void UserChangedView();
     // The range a lane (or the shared axis) starts from, grown by the points of its channels
@@ -276,7 +294,9 @@ private:
     bool m_zoomBoxActive = false;
     DragZoom m_dragZoom;
     QList<TiPlotChannel *> m_channels;
-    QList<Lane> m_laneState;   // one per channel
+    QList<Lane> m_laneState;   // one per lane
+    QList<bool> m_enabled;     // one per channel
+    bool m_wholeRunView = false;
     AxisWindow m_time{0, kTimeSpan};
     AxisWindow m_value{0, kValueSpan};
     bool m_settingTime = false;   // the time axes are being set to m_time

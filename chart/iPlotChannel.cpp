@@ -52,6 +52,35 @@ void TiPlotChannel::AddXY(double x, double y)
         emit PointAdded(x, y);
 }
 
+qsizetype TiPlotChannel::AddPoints(const PlotPoint *points, qsizetype count)
+{
+    PlotSeries &series = m_trace->Series();
+    qsizetype kept = 0;
+    const PlotPoint *last = nullptr;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (series.Append(points[i].x, points[i].y)) {
+            ++kept;
+            last = &points[i];
+        }
+    }
+    if (last)
+        emit PointsAdded(last->x, last->y);
+    return kept;
+}
+
+double TiPlotChannel::KeyOffset() const
+{
+    return m_trace->KeyOffset();
+}
+
+void TiPlotChannel::SetKeyOffset(double offset)
+{
+    if (offset == m_trace->KeyOffset())
+        return;
+    m_trace->SetKeyOffset(offset);
+    emit KeyOffsetChanged();
+}
+
 void TiPlotChannel::AddBreak()
 {
     if (m_trace->Series().AppendBreak())
@@ -73,7 +102,7 @@ double TiPlotChannel::X(int index) const
 {
     if (index < 0 || index >= Count())
         return std::numeric_limits<double>::quiet_NaN();
-    return m_trace->Series().X(index);
+    return m_trace->Series().X(index) + m_trace->KeyOffset();
 }
 
 double TiPlotChannel::Y(int index) const
