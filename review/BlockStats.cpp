@@ -18,41 +18,46 @@ double TFigures::Mean() const
     return Count > 0 ? Sum / double(Count) : std::numeric_limits<double>::quiet_NaN();
 }
 
-// Each level's last block takes the value in, or a new block starts with it; a level above the
-// top is added when the top comes to hold two blocks, so the top always covers everything.
 void TBlockStats::Append(double value)
 {
     const bool gap = std::isnan(value);
     if (gap)
         m_gaps.push_back(m_size);
-    const Block own = gap ? Block{0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}
-                          : Block{value, value, value};
-    const qsizetype index = m_size++;
-    for (size_t level = 0; level < m_levels.size(); ++level) {
-        TChunkedVector<Block> &blocks = m_levels[level];
-        if ((index >> Shift(int(level))) == blocks.Size()) {
-            blocks.Append(own);
-        } else if (!gap) {
-            Block &b = blocks.Last();
-            b.Sum += value;
-            if (value < b.Min)
-                b.Min = value;
-            if (value > b.Max)
-                b.Max = value;
-        }
-    }
-    if (m_levels.empty() || m_levels.back().Size() > 1) {
-        Block all = own;
-        if (!m_levels.empty()) {
-            const TChunkedVector<Block> &top = m_levels.back();
-            all = top[0];
-            all.Sum += top[1].Sum;
-            all.Min = std::min(all.Min, top[1].Min);
-            all.Max = std::max(all.Max, top[1].Max);
-        }
+    if (m_levels.empty())
         m_levels.emplace_back();
-        m_levels.back().Append(all);
+    TChunkedVector<Block> &blocks = m_levels.front();
+    if ((m_size & (kFanout - 1)) == 0)
+        blocks.Append(Empty());
+    if (!gap) {
+        Block &b = blocks.Last();
+        b.Sum += value;
+        if (value < b.Min)
+            b.Min = value;
+        if (value > b.Max)
+            b.Max = value;
     }
+    ++m_size;
+    if ((m_size & (kFanout - 1)) == 0)
+        Complete(0);
+}
+
+void TBlockStats::Complete(int level)
+{
+    const Block done = m_levels[size_t(level)].Last();
+    const size_t parent = size_t(level) + 1;
+    if (m_levels.size() == parent)
+        m_levels.emplace_back();
+    TChunkedVector<Block> &parents = m_levels[parent];
+    // the child's index within its parent, from how many children of the level there are
+    const qsizetype child = m_levels[size_t(level)].Size() - 1;
+    if ((child & (kFanout - 1)) == 0)
+        parents.Append(Empty());
+    Block &p = parents.Last();
+    p.Sum += done.Sum;
+    p.Min = std::min(p.Min, done.Min);
+    p.Max = std::max(p.Max, done.Max);
+    if ((child & (kFanout - 1)) == kFanout - 1)
+        Complete(level + 1);
 }
 
 void TBlockStats::AddBlock(const Block &block, TFigures *out)

@@ -32,6 +32,9 @@ struct TFigures
     double Mean() const;
 };
 
+// A block takes its values in as they come at level 0 only; a block of a level above takes in
+// its children as each is complete. The last block of a level is thus not yet whole above level
+// 0, and a range that covers it reads its children instead.
 class TBlockStats
 {
 public:
@@ -57,6 +60,13 @@ private:
         double Max;
     };
     static int Shift(int level) { return kFanoutBits * (level + 1); }
+    static constexpr qsizetype kFanout = qsizetype(1) << kFanoutBits;
+    static Block Empty()
+    {
+        return Block{0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    }
+    // Folds the block just completed at level into its parent, and on up while parents complete.
+    void Complete(int level);
     template <typename ValueAt>
     void Visit(int level, qsizetype block, qsizetype from, qsizetype to, ValueAt &valueAt, TFigures *out) const;
     static void AddBlock(const Block &block, TFigures *out);
@@ -92,7 +102,9 @@ void TBlockStats::Visit(int level, qsizetype block, qsizetype from, qsizetype to
     const qsizetype end = qMin(m_size, (block + 1) << Shift(level));
     if (end <= from || first >= to)
         return;
-    if (first >= from && end <= to) {
+    // a block above level 0 holds only its complete children: the last one may miss some
+    const bool whole = level == 0 || (block + 1) << Shift(level) <= m_size;
+    if (first >= from && end <= to && whole) {
         AddBlock(m_levels[size_t(level)][block], out);
         return;
     }
@@ -105,7 +117,8 @@ void TBlockStats::Visit(int level, qsizetype block, qsizetype from, qsizetype to
         return;
     }
     const qsizetype firstChild = block << kFanoutBits;
-    const qsizetype endChild = qMin(m_levels[size_t(level - 1)].Size(), (block + 1) << kFanoutBits);
+    const qsizetype endChild = qMin((m_size + (qsizetype(1) << Shift(level - 1)) - 1) >> Shift(level - 1),
+                                    (block + 1) << kFanoutBits);
     for (qsizetype child = firstChild; child < endChild; ++child)
         Visit(level - 1, child, from, to, valueAt, out);
 }

@@ -79,3 +79,8 @@ TFormatVerdict JudgeFormat(const QByteArray &head, bool wholeFile)
     return refused(QObject::tr("neither a recording nor saved chart data: its first line is \"%1\", a recording's is \"%2\"")
                        .arg(shown, QString::fromLatin1(withoutLineEnd(kRecordingHeader))));
 }
+
+bool IsStepsFileHead(const QByteArray &head)
+{
+    return (head.startsWith(kUtf8Mark) ? head.mid(kUtf8Mark.size()) : head).startsWith(kStepsHeaderStart);
+}

@@ -25,3 +25,6 @@ constexpr qint64 kFormatHeadBytes = 4096;
 // head is all of the file. A header that is the whole file without a line end is accepted: the
 // file holds no row.
 TFormatVerdict JudgeFormat(const QByteArray &head, bool wholeFile);
+
+// Whether head (a file's first bytes) begins as a steps file does: its table is read as curves.
+bool IsStepsFileHead(const QByteArray &head);

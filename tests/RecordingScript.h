@@ -4,6 +4,7 @@
 
 #include "recording/RecordingClock.h"
 #include "recording/RecordingFile.h"
+#include "recording/RecordingHeader.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -74,3 +75,44 @@ private:
     std::shared_ptr<State> m_clock;
     TRecordingFile m_file;
 };
+
+// A long recording written straight through the recorder's row formatter, far faster than
+// through the file's writer thread: a start row, then rows lines of every channel msPerLine
+// apart (V, A, RPM and C vary with the row), then a stop row.
+inline void WriteLongRecording(const QString &path, qint64 rows, qint64 msPerLine = 4)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const qint64 start = QDateTime(QDate(2026, 12, 12), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch();
+    TRowFormatter formatter;
+    QByteArray out(kRecordingHeader);
+    TRecordRow row;
+    row.EpochMs = start;
+    row.UtcOffsetSeconds = 3600;
+    row.Event = TRecordEvent::Start;
+    row.Line = "COM1 19200 8N1 multi-field; V x0.1 1 dec; A x0.01 2 dec; RPM x1 0 dec; C x0.1 1 dec";
+    formatter.Append(out, row);
+    row.Event = TRecordEvent::None;
+    row.Setpoint = 40;
+    row.Line = "V00124A00139R00600C00220";
+    for (qint64 i = 0; i < rows; ++i) {
+        row.EpochMs = start + i * msPerLine;
+        row.ElapsedMs = i * msPerLine;
+        row.Values.Value[0] = 12.0 + double(i % 7) / 10;
+        row.Values.Value[1] = 1.0 + double(i % 13) / 100;
+        row.Values.Value[2] = double(600 + i % 1000);
+        row.Values.Value[3] = 20.0 + double(i % 50) / 10;
+        for (bool &present : row.Values.Present)
+            present = true;
+        formatter.Append(out, row);
+        if (out.size() > (1 << 22)) {
+            QCOMPARE(file.write(out), out.size());
+            out.clear();
+        }
+    }
+    row.Event = TRecordEvent::Stop;
+    row.Line = "stopped by the user";
+    row.Values = TLineReadings();
+    formatter.Append(out, row);
+    QCOMPARE(file.write(out), out.size());
+}

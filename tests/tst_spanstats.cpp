@@ -66,6 +66,7 @@ class TestSpanStats : public QObject
 
 private slots:
     void everyRangeOfASequence();
+    void rangesOfALongSequence();
     void spansOfARecording();
     void spanBeyondTheRun();
     void bytesPerReading();
@@ -96,6 +97,41 @@ void TestSpanStats::everyRangeOfASequence()
 
 // Rows of every kind (all channels, V or A alone, none), a device gap, set-points; spans with
 // edges between rows, read back with several chunk sizes.
+// Past 4096 and 65536 values the upper levels hold some blocks whole and their last in part.
+void TestSpanStats::rangesOfALongSequence()
+{
+    std::vector<double> values;
+    TBlockStats stats;
+    for (int i = 0; i < 70000; ++i) {
+        const double v = i % 1009 == 3 ? std::nan("") : std::cos(i * 0.011) * 50 + (i % 11);
+        values.push_back(v);
+        stats.Append(v);
+    }
+    const auto valueAt = [&values](qsizetype i) { return values[size_t(i)]; };
+    QRandomGenerator random(4099);
+    const qsizetype ends[] = {4095, 4096, 4097, 65535, 65536, 65537, 69999, 70000};
+    for (int trial = 0; trial < 3000; ++trial) {
+        qsizetype from = random.bounded(70001);
+        qsizetype to = trial < 800 ? ends[trial % 8] : random.bounded(70001);
+        if (from > to)
+            std::swap(from, to);
+        const TFigures want = direct(values, from, to);
+        const TFigures got = stats.Range(from, to, valueAt);
+        QVERIFY2(got.Count == want.Count && got.Min == want.Min && got.Max == want.Max && close(got.Sum, want.Sum),
+                 qPrintable(QStringLiteral("[%1, %2)").arg(from).arg(to)));
+    }
+    // while it grows: every size from one below a level's block to one above
+    TBlockStats growing;
+    for (qsizetype n = 0; n < 4200; ++n) {
+        growing.Append(values[size_t(n)]);
+        if (n < 4090 && n % 97 != 0)
+            continue;
+        const TFigures want = direct(values, 0, n + 1);
+        const TFigures got = growing.Range(0, n + 1, valueAt);
+        QVERIFY2(got.Count == want.Count && got.Max == want.Max && close(got.Sum, want.Sum), qPrintable(QString::number(n)));
+    }
+}
+
 void TestSpanStats::spansOfARecording()
 {
     WorkingFolder folder;
