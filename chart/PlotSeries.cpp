@@ -59,6 +59,61 @@ bool PlotSeries::Append(double x, double y)
     return true;
 }
 
+qsizetype PlotSeries::Append(const PlotPoint *points, qsizetype count)
+{
+    const qsizetype before = Size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const PlotPoint &p = points[i];
+        if (!std::isfinite(p.x) || Size() >= kMaxSize)
+            continue;
+        if (std::isnan(p.y)) {
+            if (IsEmpty() || std::isnan(m_points.Last().y))
+                continue;
+            m_breaks.push_back(Size());
+        }
+        m_points.Append(p);
+    }
+    if (Size() > before)
+        SummariseFrom(before);
+    return Size() - before;
+}
+
+void PlotSeries::SummariseFrom(qsizetype from)
+{
+    const qsizetype last = Size() - 1;
+    for (size_t level = 0;; ++level) {
+        const bool added = level == m_levels.size();
+        if (added) {
+            if (level > 0 && m_levels[level - 1].Size() == 1)
+                return;   // the level below has one block: it is the top
+            m_levels.emplace_back();
+        }
+        ChunkedArray<PlotSummary, 10> &blocks = m_levels[level];
+        const int shift = BlockShift(int(level));
+        for (qsizetype block = added ? 0 : from >> shift; block <= last >> shift; ++block) {
+            PlotSummary summary{};
+            if (level == 0) {
+                const qsizetype end = EndPoint(0, block);
+                summary = SummaryOf(m_points[FirstPoint(0, block)]);
+                for (qsizetype i = FirstPoint(0, block) + 1; i < end; ++i)
+                    Include(summary, m_points[i]);
+            } else {
+                const ChunkedArray<PlotSummary, 10> &children = m_levels[level - 1];
+                const qsizetype end = std::min(children.Size(), (block + 1) << kFanoutBits);
+                summary = children[FirstChild(block)];
+                for (qsizetype child = FirstChild(block) + 1; child < end; ++child)
+                    Include(summary, children[child]);
+            }
+            if (block < blocks.Size())
+                blocks[block] = summary;
+            else
+                blocks.Append(summary);
+        }
+        if (level + 1 == m_levels.size() && blocks.Size() == 1)
+            return;
+    }
+}
+
 bool PlotSeries::AppendBreak()
 {
     if (IsEmpty())

@@ -47,6 +47,10 @@ public:
     // Appends (x, y) unless x is not finite, y is NaN right after a break or on an empty series
     // (there is nothing to end), or the series is full. Returns whether the point was kept.
     bool Append(double x, double y);
+    // Appends each point as Append(x, y) does, and brings the summaries up to date once for all
+    // of them: the same series as one call a point, for less work a point. Returns how many
+    // were kept.
+    qsizetype Append(const PlotPoint *points, qsizetype count);
     // Appends a break at the time of the last point; nothing on an empty series or after a break.
     bool AppendBreak();
     // Removes every point and gives the memory back.
@@ -93,6 +97,9 @@ public:
 
 private:
     void Summarise(const PlotPoint &point);
+    // Summarises again every block that holds a point from index from on, at every level, and
+    // adds levels until the top one has a single block.
+    void SummariseFrom(qsizetype from);
     void ValueRangeOf(int level, qsizetype block, double from, double to, double *min,
                       double *max) const;
 

@@ -55,16 +55,11 @@ void TiPlotChannel::AddXY(double x, double y)
 qsizetype TiPlotChannel::AddPoints(const PlotPoint *points, qsizetype count)
 {
     PlotSeries &series = m_trace->Series();
-    qsizetype kept = 0;
-    const PlotPoint *last = nullptr;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (series.Append(points[i].x, points[i].y)) {
-            ++kept;
-            last = &points[i];
-        }
+    const qsizetype kept = series.Append(points, count);
+    if (kept > 0) {
+        const PlotPoint &last = series.Point(series.Size() - 1);
+        emit PointsAdded(last.x, last.y);
     }
-    if (last)
-        emit PointsAdded(last->x, last->y);
     return kept;
 }
 

@@ -119,6 +119,8 @@ class TestPlotSeries : public QObject
 private slots:
     void keepsArrivalOrderAndBreaks();
     void summariesCoverTheirBlocks();
+    void appendedInBatchesAsOneByOne_data();
+    void appendedInBatchesAsOneByOne();
     void memoryPerPoint();
     void valueRange_data();
     void valueRange();
@@ -197,6 +199,57 @@ void TestPlotSeries::summariesCoverTheirBlocks()
                      qPrintable(QStringLiteral("level %1 block %2").arg(level).arg(b)));
         }
     }
+}
+
+void TestPlotSeries::appendedInBatchesAsOneByOne_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("batch");
+    QTest::newRow("within one block") << 10 << 3;
+    QTest::newRow("one block exactly, then one more") << 17 << 16;
+    QTest::newRow("a level added within a batch") << 300 << 7;
+    QTest::newRow("batches of one") << 600 << 1;
+    QTest::newRow("past 4096 in large batches") << 9000 << 1000;
+    QTest::newRow("all at once past 65536") << 70000 << 70000;
+}
+
+// Breaks, breaks that are not kept, times that are not finite: the series and every summary the
+// same whichever way the points came.
+void TestPlotSeries::appendedInBatchesAsOneByOne()
+{
+    QFETCH(int, count);
+    QFETCH(int, batch);
+    std::vector<PlotPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const double x = i % 211 == 7 ? qInf() : i * 0.5;
+        const double y = (i % 37 == 0 || i % 37 == 1 || i % 101 == 50) ? qQNaN() : std::sin(i * 0.1) * 100;
+        points.push_back({x, y});
+    }
+    PlotSeries single;
+    for (const PlotPoint &p : points)
+        single.Append(p.x, p.y);
+    PlotSeries batched;
+    qsizetype kept = 0;
+    for (int i = 0; i < count; i += batch)
+        kept += batched.Append(points.data() + i, std::min(batch, count - i));
+    QCOMPARE(kept, single.Size());
+    QCOMPARE(batched.Size(), single.Size());
+    for (qsizetype i = 0; i < single.Size(); ++i) {
+        QCOMPARE(batched.X(i), single.X(i));
+        QCOMPARE(std::isnan(batched.Y(i)), std::isnan(single.Y(i)));
+    }
+    QCOMPARE(batched.LevelCount(), single.LevelCount());
+    for (int level = 0; level < single.LevelCount(); ++level) {
+        QCOMPARE(batched.BlockCount(level), single.BlockCount(level));
+        for (qsizetype b = 0; b < single.BlockCount(level); ++b) {
+            const PlotSummary &a = batched.Summary(level, b);
+            const PlotSummary &e = single.Summary(level, b);
+            QVERIFY2(a.xMin == e.xMin && a.xMax == e.xMax && (a.yMin == e.yMin || (!a.HasValues() && !e.HasValues()))
+                         && (a.yMax == e.yMax || (!a.HasValues() && !e.HasValues())),
+                     qPrintable(QStringLiteral("level %1 block %2").arg(level).arg(b)));
+        }
+    }
+    QCOMPARE(batched.HasBreakIn(0, batched.Size()), single.HasBreakIn(0, single.Size()));
 }
 
 void TestPlotSeries::memoryPerPoint()
