@@ -52,7 +52,18 @@ TLaunch ParseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Run the bench program FILE once the window is up; with --headless, "
                                                     "run it and exit when it ends."),
                                      QStringLiteral("FILE"));
-    parser.addOptions({folder, userFolder, record, recordTo, headless, program});
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Show FILE (a recording, saved chart data or a steps file) in a review "
+                                                 "window; several are compared in one."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("No window: write the report of the recording FILE as PDF and exit."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("The report's PDF file, never written over (default: beside FILE, "
+                                                "its name with .pdf)."),
+                                 QStringLiteral("PDF"));
+    parser.addOptions({folder, userFolder, record, recordTo, headless, program, open, report, out});
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -66,7 +77,7 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(parser, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *once : {&folder, &recordTo, &program}) {
+    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &report, &out}) {
         if (parser.values(*once).size() > 1)
             return usageError(parser, QStringLiteral("--%1 given more than once").arg(once->names().first()));
     }
@@ -78,7 +89,17 @@ TLaunch ParseCommandLine(const QStringList &arguments)
             return usageError(parser, QStringLiteral("--folder %1: no such folder").arg(parser.value(folder)));
         launch.Folder = dir.absoluteFilePath();
     }
-    for (const QCommandLineOption *file : {&recordTo, &program}) {
+    if (parser.isSet(out) && !parser.isSet(report))
+        return usageError(parser, QStringLiteral("--out goes with --report"));
+    if (parser.isSet(out) && !parser.value(out).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return usageError(parser, QStringLiteral("--out %1: a report is a .pdf file").arg(parser.value(out)));
+    for (const QCommandLineOption *other : {&headless, &record, &recordTo, &program, &open}) {
+        if (parser.isSet(report) && parser.isSet(*other))
+            return usageError(parser, QStringLiteral("--report and --%1 exclude each other").arg(other->names().first()));
+    }
+    if (parser.isSet(headless) && parser.isSet(open))
+        return usageError(parser, QStringLiteral("--headless and --open exclude each other"));
+    for (const QCommandLineOption *file : {&recordTo, &program, &report, &out}) {
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return usageError(parser, QStringLiteral("--%1 needs a file name").arg(file->names().first()));
     }
@@ -88,6 +109,10 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     launch.Record = parser.isSet(record) || parser.isSet(recordTo) || launch.Headless;
     launch.Program = parser.isSet(program) ? QFileInfo(parser.value(program)).absoluteFilePath() : QString();
     launch.ProgramAsGiven = parser.value(program);
+    for (const QString &file : parser.values(open))
+        launch.Open << QFileInfo(file).absoluteFilePath();
+    launch.Report = parser.isSet(report) ? QFileInfo(parser.value(report)).absoluteFilePath() : QString();
+    launch.ReportOut = parser.isSet(out) ? QFileInfo(parser.value(out)).absoluteFilePath() : QString();
     return launch;
 }
 

@@ -26,6 +26,9 @@ struct TLaunch
     bool Headless = false;   // no window: record until SIGINT/SIGTERM
     QString Program;         // a bench program to run (absolute)
     QString ProgramAsGiven;  // as the command line gave it, to look for in the folder's programs/
+    QStringList Open;        // files to show in a review once the window is up (absolute)
+    QString Report;          // no window: the recording to write the report of (absolute)
+    QString ReportOut;       // that report's file (absolute); empty: beside the recording
 };
 
 // The bench program a launch names, once the program's folder is the working directory: the

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "app/Program.h"
+#include "windows/RunReport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,6 +85,19 @@ int RunFromCommandLine(int argc, char *argv[])
         print(stdout, launch.Output);
         print(stderr, launch.Error);
         return launch.ExitCode;
+    }
+    if (!launch.Report.isEmpty()) {
+        // no display needed: the report is drawn offscreen
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        identify();
+        QString written, why;
+        if (!WriteReportOf(launch.Report, launch.ReportOut, &written, &why)) {
+            print(stderr, prefixed(why));
+            return kExitFailure;
+        }
+        print(stderr, prefixed(QStringLiteral("report written to %1").arg(written)));
+        return kExitOk;
     }
     if (!launch.Headless) {
         const QString problem = DisplayProblem(QProcessEnvironment::systemEnvironment());

@@ -9,6 +9,7 @@
 #include "base/ApplicationTitle.h"
 #include "widgets/Guard.h"
 #include "windows/FormMain.h"
+#include "windows/ReviewCommands.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -43,7 +44,11 @@ void RunProgram(const TLaunch &launch)
     TFormMain *window = formMain.get();
     // a signal closes the window as the user would: the recording ends cleanly
     QuitOnSignals([window] { window->close(); });
-    QTimer::singleShot(0, window, [window] { window->ShowFirst(); });
+    QTimer::singleShot(0, window, [window, files = launch.Open] {
+        window->ShowFirst();
+        if (!files.isEmpty())
+            OpenForReview(window, files);
+    });
     QApplication::exec();
 
     FormSplash = nullptr;

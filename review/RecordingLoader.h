@@ -1,5 +1,5 @@
 // Reads a file under review on two worker threads and hands its pieces over in file order: the
-// file is cut into chunks of 1 MiB at line ends, the workers read chunks one after the other and
+// file is cut into chunks of 512 KiB at line ends, the workers read chunks one after the other and
 // at most a few ahead of the one taken last, so that memory stays bounded whatever the file's
 // size. The file is only read: opened read-only, never locked, never written.
 #pragma once
@@ -23,10 +23,10 @@ class TRecordingLoader : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kChunkBytes = qint64(1) << 20;
+    static constexpr qint64 kChunkBytes = qint64(1) << 19;
     static constexpr int kWorkers = 2;
     // Chunks read ahead of the one taken last, at most.
-    static constexpr int kChunksAhead = 8;
+    static constexpr int kChunksAhead = 16;
     // The workers yield to the rest of the program, acquisition first: their nice value.
     static constexpr int kWorkerNice = 10;
 

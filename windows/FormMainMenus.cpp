@@ -3,6 +3,7 @@
 #include "chart/PlotToolBar.h"
 #include "chart/iPlot.h"
 #include "windows/FormMain.h"
+#include "windows/ReviewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,7 @@ void TFormMain::createMenus()
     file->addSeparator();
     ActionQuit = command(file, "ActionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")));
     connect(ActionQuit, &QAction::triggered, this, &QWidget::close);
+    AddReviewCommands(this, file);
 
     QMenu *view = bar->addMenu(tr("&View"));
     for (Tool t : {Tool::Lanes, Tool::Fit, Tool::Reset, Tool::Tracking, Tool::ScrollMode, Tool::ZoomMode, Tool::ZoomOut,
