@@ -17,6 +17,7 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void reviewFiles();
     void helpAndVersion();
     void displayProblem_data();
     void displayProblem();
@@ -92,6 +93,13 @@ void TestCommandLine::refused_data()
     QTest::newRow("empty file name") << L{"--record-to", ""} << "--record-to needs a file name";
     QTest::newRow("a stray argument") << L{"Cfg"} << "unexpected argument \"Cfg\"";
     QTest::newRow("Qt's own options are not taken") << L{"-platform", "offscreen"} << "Unknown option 'platform'.";
+    QTest::newRow("--out without --report") << L{"--out", "r.pdf"} << "--out goes with --report";
+    QTest::newRow("a report that is no PDF") << L{"--report", "Cfg", "--out", "r.txt"} << "--out r.txt: a report is a .pdf file";
+    QTest::newRow("a report and a window") << L{"--report", "Cfg", "--open", "Cfg"} << "--report and --open exclude each other";
+    QTest::newRow("a report and recording") << L{"--report", "Cfg", "--record"} << "--report and --record exclude each other";
+    QTest::newRow("two reports") << L{"--report", "Cfg", "--report", "Cfg"} << "--report given more than once";
+    QTest::newRow("a review without a window") << L{"--headless", "--open", "Cfg"} << "--headless and --open exclude each other";
+    QTest::newRow("a report of no file") << L{"--report", ""} << "--report needs a file name";
 }
 
 void TestCommandLine::refused()
@@ -112,6 +120,27 @@ void TestCommandLine::refused()
     const QStringList lines = launch.Error.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("rotavolt-recorder: ") + message);
     QVERIFY(lines.at(1).startsWith(QLatin1String("Usage: ")));
+}
+
+// Files for reviews, made absolute; several --open open together; a report's file beside.
+void TestCommandLine::reviewFiles()
+{
+    WorkingFolder working;
+    QVERIFY(working.isValid());
+    const QString here = QDir::currentPath();
+    const TLaunch open = ParseCommandLine({"rotavolt-recorder", "--open", "a.csv", "--open", "/data/b.csv"});
+    QVERIFY2(!open.Exit, qPrintable(open.Error));
+    QCOMPARE(open.Open, (QStringList{here + QStringLiteral("/a.csv"), QStringLiteral("/data/b.csv")}));
+    QVERIFY(open.Report.isEmpty());
+    QVERIFY(!open.Record);
+    const TLaunch report = ParseCommandLine({"rotavolt-recorder", "--report", "run.csv", "--out", "r.PDF"});
+    QVERIFY2(!report.Exit, qPrintable(report.Error));
+    QCOMPARE(report.Report, here + QStringLiteral("/run.csv"));
+    QCOMPARE(report.ReportOut, here + QStringLiteral("/r.PDF"));
+    QVERIFY(report.Open.isEmpty());
+    QVERIFY(!report.Headless);
+    const TLaunch beside = ParseCommandLine({"rotavolt-recorder", "--report", "run.csv"});
+    QVERIFY(beside.ReportOut.isEmpty());
 }
 
 void TestCommandLine::helpAndVersion()

@@ -34,6 +34,8 @@ void DrawCurves(QCustomPlot *plot, const QVector<TCurve> &curves, TCurveX x, TCu
 {
     plot->clearPlottables();
     plot->legend->setVisible(true);
+    // curves rise to the right: the legend stands clear of them at the top left
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     plot->xAxis->setLabel(CurveAxisTitle(x));
     plot->yAxis->setLabel(CurveAxisTitle(y));
     double xMin = qInf(), xMax = -qInf(), yMin = qInf(), yMax = -qInf();

@@ -59,9 +59,10 @@ QString row(const QStringList &cells, bool header = false)
     return html + QStringLiteral("</tr>");
 }
 
-QString table(const QString &rows)
+QString table(const QString &rows, bool wide = true)
 {
-    return QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'>%1</table>").arg(rows);
+    return QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'%1>%2</table>")
+        .arg(wide ? QStringLiteral(" width='100%'") : QString(), rows);
 }
 
 // Draws the whole run in lanes at size, then puts the user's view back: lanes, every axis's
@@ -143,7 +144,7 @@ QString figuresSection(const TReviewRunView &run)
     }
     rows += row({QObject::tr("P (W)"), QString::number(f.Power.Count),
                  f.Power.Count > 0 ? QString::number(f.Power.Mean(), 'f', 2) : QString(), QString(), QString()});
-    return table(rows);
+    return table(rows, false);
 }
 
 // The program file the recording names, as it is now; or, when it is gone, its steps as the
@@ -232,6 +233,9 @@ bool WriteRunReport(TReviewWindow &review, const QString &path, QString *why)
     QTextDocument document;
     QFont font = document.defaultFont();
     font.setPointSize(kFontPoints);
+    // no shaping, so no ligatures: text copied from the PDF (or read by pdftotext) has "fi", not
+    // one ligature character
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setDefaultStyleSheet(QStringLiteral("th { background-color: #e8e8e8; } h1 { font-size: 16pt; } "
                                                  "h2 { font-size: 13pt; } h3 { font-size: 10pt; }"));
