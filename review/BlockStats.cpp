@@ -41,6 +41,42 @@ void TBlockStats::Append(double value)
         Complete(0);
 }
 
+void TBlockStats::Append(const double *values, qsizetype count, qsizetype stride)
+{
+    if (count <= 0)
+        return;
+    if (m_levels.empty())
+        m_levels.emplace_back();
+    qsizetype i = 0;
+    while (i < count) {
+        // Complete may add a level, which moves the levels: look the first up again each time
+        TChunkedVector<Block> &blocks = m_levels.front();
+        if ((m_size & (kFanout - 1)) == 0)
+            blocks.Append(Empty());
+        // the rest of the current block, summed in registers
+        Block b = blocks.Last();
+        const qsizetype room = kFanout - (m_size & (kFanout - 1));
+        const qsizetype take = std::min(room, count - i);
+        for (qsizetype k = 0; k < take; ++k) {
+            const double v = values[(i + k) * stride];
+            if (std::isnan(v)) {
+                m_gaps.push_back(m_size + k);
+                continue;
+            }
+            b.Sum += v;
+            if (v < b.Min)
+                b.Min = v;
+            if (v > b.Max)
+                b.Max = v;
+        }
+        blocks.Last() = b;
+        m_size += take;
+        i += take;
+        if ((m_size & (kFanout - 1)) == 0)
+            Complete(0);
+    }
+}
+
 void TBlockStats::Complete(int level)
 {
     const Block done = m_levels[size_t(level)].Last();

@@ -43,6 +43,9 @@ public:
     // A NaN is an element without a value (a break in a trace): it keeps its index and counts
     // in no figure.
     void Append(double value);
+    // The same for count values, each stride doubles after the one before (a member of an
+    // array of structs), with less work a value.
+    void Append(const double *values, qsizetype count, qsizetype stride);
     qsizetype Size() const { return m_size; }
 
     // Figures of the elements [from, to), clipped to 0 .. Size(); valueAt(index) gives an

@@ -6,7 +6,8 @@
 #include <limits>
 
 namespace {
-constexpr double kMsPerSecond = 1000.0;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
 void TChunkParser::AddFault(TParsedChunk *chunk, TRowFault fault)
@@ -40,13 +41,14 @@ void TChunkParser::Parse(const char *begin, const char *end, TParsedChunk *chunk
 
 void TChunkParser::addRow(const TReviewRow &row, TParsedChunk *chunk)
 {
-    const double t = m_kind == TReviewKind::Recording ? row.ElapsedSeconds : double(row.Time.EpochMs) / kMsPerSecond;
+    const double t = m_kind == TReviewKind::Recording ? row.ElapsedSeconds / kSecondsPerDay
+                                                      : double(row.Time.EpochMs - m_originMs) / kMsPerDay;
     if (chunk->GoodRows == 0) {
-        chunk->FirstT = t;
+        chunk->FirstX = t;
         chunk->FirstTime = row.Time;
     }
     ++chunk->GoodRows;
-    chunk->LastT = t;
+    chunk->LastX = t;
     if (row.Setpoint != m_setpoint) {
         chunk->Setpoints.push_back(TSetpointChange{t, row.Setpoint});
         m_setpoint = row.Setpoint;
@@ -57,7 +59,7 @@ void TChunkParser::addRow(const TReviewRow &row, TParsedChunk *chunk)
             if (!row.Present[ch])
                 continue;
             mask |= uint8_t(1u << ch);
-            chunk->Points[ch].push_back(TRawPoint{t, row.Value[ch]});
+            chunk->Points[ch].push_back(TRunPoint{t, row.Value[ch]});
         }
         chunk->Rows.push_back(mask);
         return;
@@ -65,6 +67,6 @@ void TChunkParser::addRow(const TReviewRow &row, TParsedChunk *chunk)
     chunk->Events.push_back(TChunkEvent{t, row.Event, row.Setpoint, row.Time, UnescapeDetail(row.Detail)});
     if (row.Event == TRecordEvent::DeviceLost) {
         for (int ch = 0; ch < kChannelCount; ++ch)
-            chunk->Points[ch].push_back(TRawPoint{t, std::numeric_limits<double>::quiet_NaN()});
+            chunk->Points[ch].push_back(TRunPoint{t, std::numeric_limits<double>::quiet_NaN()});
     }
 }

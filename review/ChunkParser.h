@@ -12,7 +12,9 @@ constexpr qint64 kMaxRowBytes = 65536;
 class TChunkParser
 {
 public:
-    explicit TChunkParser(TReviewKind kind) : m_kind(kind) {}
+    // originMs: for saved data, the instant of run time 0 (the file's first row); a recording's
+    // run time is its elapsed_s.
+    TChunkParser(TReviewKind kind, int64_t originMs) : m_kind(kind), m_originMs(originMs) {}
 
     // Appends the rows of [begin, end) to *chunk: lines that each end with '\n'.
     void Parse(const char *begin, const char *end, TParsedChunk *chunk);
@@ -23,6 +25,7 @@ private:
     void addRow(const TReviewRow &row, TParsedChunk *chunk);
 
     TReviewKind m_kind;
+    int64_t m_originMs;
     TRowReader m_reader;
     TReviewRow m_row;
     int32_t m_setpoint = -1;   // of the row before; -1 before the first

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-// A reading at a time in seconds on the file's own scale: elapsed_s for a recording, seconds
-// since 1970 for saved data. A value of NaN is a break: the device was away.
-struct TRawPoint
+// Run time: days since the run's time origin (elapsed 0 of a recording, the first row of saved
+// data); the chart places it at the origin's local time.
+struct TRunPoint
 {
-    double T;
-    double V;
+    double X;
+    double Y;   // NaN: a break, the device was away
 };
 
 struct TChunkEvent
 {
-    double T;
+    double X;   // run time
     TRecordEvent Event;
     int32_t Setpoint;
     TRowTime Time;
@@ -32,7 +32,7 @@ struct TChunkEvent
 
 struct TSetpointChange
 {
-    double T;
+    double X;   // run time
     int32_t Setpoint;   // kNoSetPoint: none sent yet
 };
 
@@ -52,7 +52,7 @@ struct TParsedChunk
     qint64 Lines = 0;   // lines that start in the chunk, faulty ones included
     // Per row of readings, in order: bit ch set when the row carried channel ch.
     std::vector<uint8_t> Rows;
-    std::vector<TRawPoint> Points[kChannelCount];
+    std::vector<TRunPoint> Points[kChannelCount];
     std::vector<TChunkEvent> Events;
     // The set-point of the chunk's first row, then every change after it.
     std::vector<TSetpointChange> Setpoints;
@@ -60,8 +60,8 @@ struct TParsedChunk
     std::vector<TChunkFault> NamedFaults;
     // The rows that could be read.
     qint64 GoodRows = 0;
-    double FirstT = 0;
-    double LastT = 0;
+    double FirstX = 0;
+    double LastX = 0;
     TRowTime FirstTime;   // of the first good row
     // The file ended inside the chunk's last line, which is left out: a torn row.
     bool Torn = false;

@@ -20,6 +20,8 @@ namespace {
 constexpr qint64 kTailPiece = 65536;
 // A line that runs past its chunk's end is read on in pieces of this size.
 constexpr qint64 kReadMore = 65536;
+// Saved data: where the first readable row is looked for.
+constexpr qint64 kOriginSearchBytes = 1 << 20;
 
 // Reads size bytes at offset, fewer only at the end of the file; -1 on an error.
 qint64 readAt(int fd, char *into, qint64 size, qint64 offset)
@@ -111,11 +113,37 @@ bool TRecordingLoader::Start(const QString &path, QString *why)
         if (i > 0)
             break;
     }
+    if (m_kind == TReviewKind::SavedData && !findOrigin(why))
+        return false;
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_chunkCount = (m_dataEnd - m_dataStart + m_chunkBytes - 1) / m_chunkBytes;
     for (int i = 0; i < kWorkers; ++i)
         m_workers.emplace_back([this] { work(); });
     return true;
+}
+
+bool TRecordingLoader::findOrigin(QString *why)
+{
+    std::vector<char> head(size_t(qMin(kOriginSearchBytes, m_dataEnd - m_dataStart)));
+    if (readAt(m_fd, head.data(), qint64(head.size()), m_dataStart) != qint64(head.size())) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    TRowReader reader;
+    TReviewRow row;
+    const char *line = head.data();
+    const char *end = head.data() + head.size();
+    while (line < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            break;   // a row cut by the end of what was read is not trusted
+        if (reader.ReadSavedDataRow(std::string_view(line, size_t(lineEnd - line)), &row) == TRowFault::None) {
+            m_origin = row.Time;
+            return true;
+        }
+        line = lineEnd + 1;
+    }
+    return true;   // no row to place: every row counts from 1970, and there may be none
 }
 
 void TRecordingLoader::work()
@@ -197,7 +225,7 @@ std::unique_ptr<TParsedChunk> TRecordingLoader::readChunk(int fd, qint64 index, 
             }
         }
     }
-    TChunkParser parser(m_kind);
+    TChunkParser parser(m_kind, m_origin.EpochMs);
     parser.Parse(buffer.data() + first, buffer.data() + complete, chunk.get());
     if (tail == Tail::TooLong)
         TChunkParser::AddFault(chunk.get(), TRowFault::TooLong);

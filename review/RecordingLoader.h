@@ -45,6 +45,9 @@ public:
     // NUL bytes at the end of the file (what a power loss leaves), left out.
     qint64 TrailingZeroBytes() const { return m_fileBytes - m_dataEnd; }
     qint64 HeaderBytes() const { return m_dataStart; }
+    // Saved data: the time of the first row that can be read, run time 0 of the chunks (the
+    // first megabyte is searched for it).
+    TRowTime SavedDataOrigin() const { return m_origin; }
     qint64 ChunkCount() const { return m_chunkCount; }
 
     // The next chunk in file order once it is read; nullptr while it is not, or after the last.
@@ -61,6 +64,7 @@ signals:
 
 private:
     void work();
+    bool findOrigin(QString *why);
     std::unique_ptr<TParsedChunk> readChunk(int fd, qint64 index, std::vector<char> &buffer);
 
     const qint64 m_chunkBytes;
@@ -71,6 +75,7 @@ private:
     qint64 m_dataStart = 0;   // after the header
     qint64 m_dataEnd = 0;     // before the trailing NUL bytes
     qint64 m_chunkCount = 0;
+    TRowTime m_origin;
 
     std::vector<std::thread> m_workers;
     std::atomic<qint64> m_next{0};        // the next chunk a worker reads

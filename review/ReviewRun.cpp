@@ -20,17 +20,13 @@ double TRunFacts::OriginChartDays() const
     return kUnixEpochChartDays + double(Origin.EpochMs + qint64(Origin.UtcOffsetSeconds) * 1000) / kMsPerDay;
 }
 
-TReviewRun::TReviewRun(const QString &path, TReviewKind kind)
+TReviewRun::TReviewRun(const QString &path, TReviewKind kind, const TRowTime &savedDataOrigin)
 {
     m_facts.Path = path;
     m_facts.Kind = kind;
+    m_facts.Origin = savedDataOrigin;
     for (double &x : m_lastX)
         x = -std::numeric_limits<double>::infinity();
-}
-
-double TReviewRun::runTime(double t) const
-{
-    return (t - m_originT) / kSecondsPerDay;
 }
 
 // A recording's time origin is its start row, or the first row when it has none: elapsed_s 0
@@ -40,25 +36,22 @@ void TReviewRun::settleOrigin(const TParsedChunk &chunk)
     if (m_originSet || chunk.GoodRows == 0)
         return;
     m_originSet = true;
+    if (m_facts.Kind != TReviewKind::Recording)
+        return;
     TRowTime at = chunk.FirstTime;
-    double t = chunk.FirstT;
+    double x = chunk.FirstX;
     for (const TChunkEvent &event : chunk.Events) {
         if (event.Event == TRecordEvent::Start) {
             at = event.Time;
-            t = event.T;
+            x = event.X;
             break;
         }
     }
-    if (m_facts.Kind == TReviewKind::Recording) {
-        m_originT = 0;
-        at.EpochMs -= qint64(std::llround(t * 1000.0));
-    } else {
-        m_originT = t;
-    }
+    at.EpochMs -= qint64(std::llround(x * kMsPerDay));
     m_facts.Origin = at;
 }
 
-void TReviewRun::Take(const TParsedChunk &chunk, TTraceSink &sink)
+void TReviewRun::Take(TParsedChunk &chunk, TTraceSink &sink)
 {
     if (!chunk.ReadError.empty() && m_facts.ReadError.isEmpty())
         m_facts.ReadError = QString::fromLocal8Bit(chunk.ReadError.c_str());
@@ -72,84 +65,104 @@ void TReviewRun::Take(const TParsedChunk &chunk, TTraceSink &sink)
     if (chunk.GoodRows == 0)
         return;
     settleOrigin(chunk);
-    const double lastX = runTime(chunk.LastT);
     if (!m_facts.HasRows)
-        m_facts.FirstX = runTime(chunk.FirstT);
-    m_facts.LastX = m_facts.HasRows ? std::max(m_facts.LastX, lastX) : lastX;
+        m_facts.FirstX = chunk.FirstX;
+    m_facts.LastX = m_facts.HasRows ? std::max(m_facts.LastX, chunk.LastX) : chunk.LastX;
     m_facts.HasRows = true;
     m_facts.Rows += chunk.GoodRows;
     m_facts.Lines += qint64(chunk.Rows.size());
 
-    // V and A in the order of their rows, for the power of each row
-    size_t next[kChannelCount] = {};
-    const std::vector<TRawPoint> &v = chunk.Points[chV];
-    const std::vector<TRawPoint> &a = chunk.Points[chA];
+    const qsizetype vBase = m_size[chV];
+    const qsizetype aBase = m_size[chA];
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        std::vector<TRunPoint> &points = chunk.Points[ch];
+        const qsizetype kept = order(ch, points);
+        if (kept > 0)
+            sink.Append(ch, points.data(), kept);
+    }
+    takePower(chunk, vBase, aBase);
+    takeSetpoints(chunk, sink);
+    for (const TChunkEvent &event : chunk.Events)
+        takeEvent(event);
+}
+
+qsizetype TReviewRun::order(int channel, std::vector<TRunPoint> &points)
+{
+    TBlockStats &stats = m_stats[channel];
+    double lastX = m_lastX[channel];
+    bool lastIsBreak = m_lastIsBreak[channel];
+    qsizetype size = m_size[channel];
+    qsizetype kept = 0;
+    qint64 readings = 0;
+    for (const TRunPoint &point : points) {
+        const bool isBreak = std::isnan(point.Y);
+        if (isBreak && (size == 0 || lastIsBreak))
+            continue;
+        // times never go back within a trace, whatever the file says
+        lastX = std::max(point.X, lastX);
+        points[size_t(kept++)] = TRunPoint{lastX, point.Y};
+        lastIsBreak = isBreak;
+        ++size;
+        readings += isBreak ? 0 : 1;
+    }
+    static_assert(sizeof(TRunPoint) == 2 * sizeof(double), "the values' stride");
+    stats.Append(&points.data()->Y, kept, 2);
+    m_lastX[channel] = lastX;
+    m_lastIsBreak[channel] = lastIsBreak;
+    m_size[channel] = size;
+    m_facts.Readings += readings;
+    return kept;
+}
+
+// Every row that carries V or A, in the order of the rows, once both have had a reading: the
+// readings of V and A are those just put in order, the breaks among them skipped.
+void TReviewRun::takePower(const TParsedChunk &chunk, qsizetype vBase, qsizetype aBase)
+{
+    const std::vector<TRunPoint> &v = chunk.Points[chV];
+    const std::vector<TRunPoint> &a = chunk.Points[chA];
+    const qsizetype vCount = m_size[chV] - vBase;
+    const qsizetype aCount = m_size[chA] - aBase;
+    qsizetype vNext = 0;
+    qsizetype aNext = 0;
     for (const uint8_t row : chunk.Rows) {
         const bool hasV = row & (1u << chV);
         const bool hasA = row & (1u << chA);
         if (!hasV && !hasA)
             continue;
-        for (const TChannel ch : {chV, chA}) {
-            if (!(row & (1u << ch)))
-                continue;
-            const std::vector<TRawPoint> &points = chunk.Points[ch];
-            while (std::isnan(points[next[ch]].V))
-                push(ch, points[next[ch]++]);
-            const double value = points[next[ch]].V;
-            push(ch, points[next[ch]++]);
-            (ch == chV ? m_latestV : m_latestA) = value;
+        qsizetype vIndex = vBase + vNext;
+        qsizetype aIndex = aBase + aNext;
+        if (hasV) {
+            while (vNext < vCount && std::isnan(v[size_t(vNext)].Y))
+                ++vNext;
+            vIndex = vBase + vNext;
+            m_latestV = v[size_t(vNext++)].Y;
         }
-        if (m_latestV && m_latestA) {
-            // the row's own reading is the last pushed: its index is one less than the size
-            const qsizetype vIndex = hasV ? m_size[chV] - 1 : m_size[chV];
-            const qsizetype aIndex = hasA ? m_size[chA] - 1 : m_size[chA];
+        if (hasA) {
+            while (aNext < aCount && std::isnan(a[size_t(aNext)].Y))
+                ++aNext;
+            aIndex = aBase + aNext;
+            m_latestA = a[size_t(aNext++)].Y;
+        }
+        if (m_latestV && m_latestA)
             m_power.AddLine(hasV, hasA, vIndex, aIndex, *m_latestV * *m_latestA);
-        }
     }
-    for (; next[chV] < v.size(); ++next[chV])
-        push(chV, v[next[chV]]);
-    for (; next[chA] < a.size(); ++next[chA])
-        push(chA, a[next[chA]]);
-    for (const TChannel ch : {chR, chC}) {
-        for (const TRawPoint &point : chunk.Points[ch])
-            push(ch, point);
-    }
-    takeSetpoints(chunk);
-    for (const TChunkEvent &event : chunk.Events)
-        takeEvent(event);
-    flush(sink);
 }
 
-void TReviewRun::push(int trace, const TRawPoint &point)
+void TReviewRun::pushSetpoint(TTraceSink &sink, double x, double y)
 {
-    const bool isBreak = std::isnan(point.V);
+    const int trace = kSetpointTrace;
+    const bool isBreak = std::isnan(y);
     if (isBreak && (m_size[trace] == 0 || m_lastIsBreak[trace]))
         return;
-    // times never go back within a trace, whatever the file says
-    const double x = std::max(runTime(point.T), m_lastX[trace]);
-    m_lastX[trace] = x;
-    m_out[trace].push_back(TRunPoint{x, point.V});
+    const TRunPoint point{std::max(x, m_lastX[trace]), y};
+    m_lastX[trace] = point.X;
     m_lastIsBreak[trace] = isBreak;
     ++m_size[trace];
-    if (trace < kChannelCount) {
-        m_stats[trace].Append(point.V);
-        if (!isBreak)
-            ++m_facts.Readings;
-    }
-}
-
-void TReviewRun::flush(TTraceSink &sink)
-{
-    for (int trace = 0; trace < kTraceCount; ++trace) {
-        if (m_out[trace].empty())
-            continue;
-        sink.Append(trace, m_out[trace].data(), qsizetype(m_out[trace].size()));
-        m_out[trace].clear();
-    }
+    sink.Append(trace, &point, 1);
 }
 
 // A stepped trace: at a change, a point at the old value and one at the new, at the same time.
-void TReviewRun::takeSetpoints(const TParsedChunk &chunk)
+void TReviewRun::takeSetpoints(const TParsedChunk &chunk, TTraceSink &sink)
 {
     for (const TSetpointChange &change : chunk.Setpoints) {
         if (change.Setpoint == m_setpoint)
@@ -157,8 +170,8 @@ void TReviewRun::takeSetpoints(const TParsedChunk &chunk)
         const bool had = IsSetPoint(m_setpoint);
         const bool has = IsSetPoint(change.Setpoint);
         if (had)
-            push(kSetpointTrace, TRawPoint{change.T, double(m_setpoint)});
-        push(kSetpointTrace, TRawPoint{change.T, has ? double(change.Setpoint) : std::nan("")});
+            pushSetpoint(sink, change.X, double(m_setpoint));
+        pushSetpoint(sink, change.X, has ? double(change.Setpoint) : std::nan(""));
         m_setpoint = change.Setpoint;
     }
 }
@@ -166,7 +179,7 @@ void TReviewRun::takeSetpoints(const TParsedChunk &chunk)
 void TReviewRun::takeEvent(const TChunkEvent &event)
 {
     TRunEvent e;
-    e.X = runTime(event.T);
+    e.X = event.X;
     e.Event = event.Event;
     e.Setpoint = event.Setpoint;
     e.Detail = QString::fromUtf8(event.Detail.data(), qsizetype(event.Detail.size()));
@@ -220,11 +233,8 @@ void TReviewRun::Finish(qint64 trailingZeroBytes, TTraceSink &sink)
             m_events[*open].Until = m_facts.LastX;
         *open = -1;
     }
-    if (IsSetPoint(m_setpoint) && m_facts.HasRows) {
-        const double lastT = m_facts.LastX * kSecondsPerDay + m_originT;
-        push(kSetpointTrace, TRawPoint{lastT, double(m_setpoint)});
-    }
-    flush(sink);
+    if (IsSetPoint(m_setpoint) && m_facts.HasRows)
+        pushSetpoint(sink, m_facts.LastX, double(m_setpoint));
 }
 
 TSpanFigures TReviewRun::Figures(double from, double to, const TPointSource *const (&traces)[kChannelCount]) const

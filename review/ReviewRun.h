@@ -24,14 +24,6 @@
 constexpr int kSetpointTrace = kChannelCount;
 constexpr int kTraceCount = kChannelCount + 1;
 
-// Run time: days since the run's time origin (elapsed 0 of a recording, the first row of saved
-// data); the chart places it at the origin's local time.
-struct TRunPoint
-{
-    double X;
-    double Y;   // NaN: a break
-};
-
 class TTraceSink
 {
 public:
@@ -100,10 +92,13 @@ struct TSpanFigures
 class TReviewRun
 {
 public:
-    TReviewRun(const QString &path, TReviewKind kind);
+    // savedDataOrigin: for saved data, the file's first row, run time 0 of its chunks (the
+    // loader's SavedDataOrigin); a recording's origin is its start row.
+    TReviewRun(const QString &path, TReviewKind kind, const TRowTime &savedDataOrigin = TRowTime());
 
-    // The next chunk in file order: its points go to sink and into the statistics.
-    void Take(const TParsedChunk &chunk, TTraceSink &sink);
+    // The next chunk in file order: its points go to sink and into the statistics. The chunk's
+    // point arrays are used up (put in order in place).
+    void Take(TParsedChunk &chunk, TTraceSink &sink);
     // The file has been read: the set-point trace reaches the last row; a gap or a simulation
     // still open ends there.
     void Finish(qint64 trailingZeroBytes, TTraceSink &sink);
@@ -119,14 +114,15 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    double runTime(double t) const;
     void settleOrigin(const TParsedChunk &chunk);
     void takeEvent(const TChunkEvent &event);
-    void takeSetpoints(const TParsedChunk &chunk);
-    // Appends a chunk's points of a trace to the buffer that goes to the sink, and to the
-    // statistics; breaks the sink would not keep are left out.
-    void push(int trace, const TRawPoint &point);
-    void flush(TTraceSink &sink);
+    void takeSetpoints(const TParsedChunk &chunk, TTraceSink &sink);
+    // Puts a chunk's points of a channel in order where they are: breaks the sink would not
+    // keep left out, times never going back; they go into the statistics. Returns how many
+    // remain.
+    qsizetype order(int channel, std::vector<TRunPoint> &points);
+    void takePower(const TParsedChunk &chunk, qsizetype vBase, qsizetype aBase);
+    void pushSetpoint(TTraceSink &sink, double x, double y);
 
     TRunFacts m_facts;
     QVector<TRunEvent> m_events;
@@ -134,11 +130,9 @@ private:
     TPowerStats m_power;
     qint64 m_lineBase = 0;           // lines of the chunks taken
     bool m_originSet = false;
-    double m_originT = 0;            // the file's time of run time 0
     double m_lastX[kTraceCount];
     qsizetype m_size[kTraceCount] = {};
     bool m_lastIsBreak[kTraceCount] = {};
-    std::vector<TRunPoint> m_out[kTraceCount];
     std::optional<double> m_latestV;
     std::optional<double> m_latestA;
     int32_t m_setpoint = kNoSetPoint;

@@ -65,7 +65,7 @@ inline std::unique_ptr<LoadedRun> LoadRun(const QString &path, qint64 chunkBytes
     loaded->Accepted = loader.Start(path, &loaded->Why);
     if (!loaded->Accepted)
         return loaded;
-    loaded->Run = std::make_unique<TReviewRun>(path, loader.Kind());
+    loaded->Run = std::make_unique<TReviewRun>(path, loader.Kind(), loader.SavedDataOrigin());
     QElapsedTimer clock;
     clock.start();
     while (!loader.Done() && clock.elapsed() < timeoutMs) {

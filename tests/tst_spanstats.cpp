@@ -108,6 +108,19 @@ void TestSpanStats::rangesOfALongSequence()
         stats.Append(v);
     }
     const auto valueAt = [&values](qsizetype i) { return values[size_t(i)]; };
+    // the same values appended in pieces of 1 to 300 from an array of (time, value) pairs
+    std::vector<double> pairs;
+    for (const double v : values)
+        pairs.insert(pairs.end(), {0.0, v});
+    TBlockStats batched;
+    QRandomGenerator pieces(17);
+    for (qsizetype at = 0; at < qsizetype(values.size());) {
+        const qsizetype n = std::min<qsizetype>(1 + pieces.bounded(300), qsizetype(values.size()) - at);
+        batched.Append(pairs.data() + 2 * at + 1, n, 2);
+        at += n;
+    }
+    QCOMPARE(batched.Size(), stats.Size());
+    QCOMPARE(batched.MemoryBytes(), stats.MemoryBytes());
     QRandomGenerator random(4099);
     const qsizetype ends[] = {4095, 4096, 4097, 65535, 65536, 65537, 69999, 70000};
     for (int trial = 0; trial < 3000; ++trial) {
@@ -119,6 +132,9 @@ void TestSpanStats::rangesOfALongSequence()
         const TFigures got = stats.Range(from, to, valueAt);
         QVERIFY2(got.Count == want.Count && got.Min == want.Min && got.Max == want.Max && close(got.Sum, want.Sum),
                  qPrintable(QStringLiteral("[%1, %2)").arg(from).arg(to)));
+        const TFigures again = batched.Range(from, to, valueAt);
+        QVERIFY2(again.Count == got.Count && again.Min == got.Min && again.Max == got.Max && close(again.Sum, got.Sum),
+                 qPrintable(QStringLiteral("in pieces: [%1, %2)").arg(from).arg(to)));
     }
     // while it grows: every size from one below a level's block to one above
     TBlockStats growing;

@@ -60,7 +60,7 @@ bool TReviewRunView::Open(const QString &path, QString *why)
     auto loader = std::make_unique<TRecordingLoader>();
     if (!loader->Start(path, why))
         return false;
-    m_data = std::make_unique<TReviewRun>(path, loader->Kind());
+    m_data = std::make_unique<TReviewRun>(path, loader->Kind(), loader->SavedDataOrigin());
     m_bytesTotal = loader->FileBytes() - loader->HeaderBytes() - loader->TrailingZeroBytes();
     connect(loader.get(), &TRecordingLoader::ChunkReady, this, &TReviewRunView::drain, Qt::QueuedConnection);
     m_loader = std::move(loader);
