@@ -5,8 +5,8 @@
 // and the statistics), the longest turn of the event loop while reading, and the time to draw the
 // whole day; then, when Python's pandas is there, the time of pandas.read_csv on the same file
 // and the ratio.
-// Usage: bench_open [ROWS...] [--folder DIR]; files go to a temporary folder unless DIR is given,
-// and are removed.
+// Usage: bench_open [ROWS...] [--folder DIR] [--keep]; files go to a temporary folder unless DIR
+// is given, and are removed unless --keep (an existing file of the same name is used as it is).
 #include "chart/PlotSeries.h"
 #include "chart/PlotTrace.h"
 #include "chart/iPlot.h"
@@ -233,6 +233,7 @@ int main(int argc, char *argv[])
         folder = args.at(folderAt + 1);
         args.remove(folderAt, 2);
     }
+    const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
     QTemporaryDir temporary;
     if (folder.isEmpty())
         folder = temporary.path();
@@ -248,7 +249,7 @@ int main(int argc, char *argv[])
                 "MiB", "total", "chart", "stats", "grew", "clock", "own", "day", "10min", "s", "MB/s", "ratio");
     for (const qint64 rows : counts) {
         const QString path = QStringLiteral("%1/bench-open-%2.csv").arg(folder).arg(rows);
-        if (!writeRecording(path, rows)) {
+        if (!(keep && QFileInfo::exists(path)) && !writeRecording(path, rows)) {
             std::fprintf(stderr, "bench_open: cannot write %s\n", qPrintable(path));
             return 1;
         }
@@ -274,7 +275,8 @@ int main(int argc, char *argv[])
                     f[8].constData(), f[9].constData(), f[10].constData(), f[11].constData(), f[12].constData(),
                     pandasText);
         std::fflush(stdout);
-        QFile::remove(path);
+        if (!keep)
+            QFile::remove(path);
     }
     std::printf("MB/s: the file's size over the time from asking to open it to the last chunk taken over\n");
     return 0;

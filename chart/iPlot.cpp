@@ -84,7 +84,8 @@ TiPlot::TiPlot(QWidget *parent)
 
     m_replotTimer.setSingleShot(true);
     m_replotTimer.setInterval(kReplotDelayMs);
-    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] { m_plot->replot(); });
+    // queued: a replot asked for in the same turn of the event loop (a view change) is the same one
+    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] { m_plot->replot(QCustomPlot::rpQueuedReplot); });
 }
 
 TiPlot::~TiPlot() = default;
@@ -946,6 +947,16 @@ void TiPlot::ValueAxisChanged(int lane, const QCPRange &range)
     UserChangedView();
     if (range.size() > before.span && before.min >= 0 && range.lower < 0)
         SetValueRange(lane, AxisWindow{0, range.size()});
+}
+
+int TiPlot::ReplotDelayMs() const
+{
+    return m_replotTimer.interval();
+}
+
+void TiPlot::SetReplotDelayMs(int ms)
+{
+    m_replotTimer.setInterval(std::max(0, ms));
 }
 
 void TiPlot::ScheduleReplot()

@@ -194,6 +194,11 @@ public:
     // is neither or the file cannot be written; an existing file is then left as it was.
     bool SavePicture(const QString &path, QString *error) const;
 
+    // New points are drawn at most once in this many milliseconds (kReplotDelayMs at start); a
+    // chart taking a file's points by the million draws less often while it reads.
+    int ReplotDelayMs() const;
+    void SetReplotDelayMs(int ms);
+
     // Chart time (see PlotTimeline.h): AddYNow stamps points from clock, the real clocks unless
     // set otherwise, and labels show local time in zone, the system's unless set otherwise.
     void SetClock(const PlotClock &clock);

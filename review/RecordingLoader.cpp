@@ -174,9 +174,44 @@ void TRecordingLoader::work()
 
 // The chunk's lines are those that start in [begin, end): after the first line end at or
 // beyond begin - 1, up to the line end of the last one that starts before end, wherever that is.
+std::unique_ptr<TParsedChunk> TRecordingLoader::freshChunk()
+{
+    std::unique_ptr<TParsedChunk> chunk;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_spare.empty()) {
+            chunk = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    if (!chunk)
+        return std::make_unique<TParsedChunk>();
+    // emptied with their capacity kept
+    chunk->Rows.clear();
+    for (std::vector<TRunPoint> &points : chunk->Points)
+        points.clear();
+    chunk->Events.clear();
+    chunk->Setpoints.clear();
+    chunk->NamedFaults.clear();
+    chunk->Bytes = chunk->Lines = chunk->Faults = chunk->GoodRows = 0;
+    chunk->FirstX = chunk->LastX = 0;
+    chunk->FirstTime = TRowTime();
+    chunk->Torn = false;
+    chunk->ReadError.clear();
+    return chunk;
+}
+
+void TRecordingLoader::Recycle(std::unique_ptr<TParsedChunk> chunk)
+{
+    if (!chunk)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare.push_back(std::move(chunk));
+}
+
 std::unique_ptr<TParsedChunk> TRecordingLoader::readChunk(int fd, qint64 index, std::vector<char> &buffer)
 {
-    auto chunk = std::make_unique<TParsedChunk>();
+    std::unique_ptr<TParsedChunk> chunk = freshChunk();
     chunk->Index = index;
     const qint64 begin = m_dataStart + index * m_chunkBytes;
     const qint64 end = qMin(begin + m_chunkBytes, m_dataEnd);

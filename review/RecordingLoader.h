@@ -52,6 +52,9 @@ public:
 
     // The next chunk in file order once it is read; nullptr while it is not, or after the last.
     std::unique_ptr<TParsedChunk> Take();
+    // A chunk taken and done with: the workers fill it again, its memory kept, which spares a
+    // fresh allocation (page faults and all) for every chunk.
+    void Recycle(std::unique_ptr<TParsedChunk> chunk);
     // Every chunk has been taken.
     bool Done() const;
     // The workers stop; chunks not taken are dropped.
@@ -66,6 +69,7 @@ private:
     void work();
     bool findOrigin(QString *why);
     std::unique_ptr<TParsedChunk> readChunk(int fd, qint64 index, std::vector<char> &buffer);
+    std::unique_ptr<TParsedChunk> freshChunk();
 
     const qint64 m_chunkBytes;
     QString m_path;
@@ -85,4 +89,5 @@ private:
     std::condition_variable m_taken;      // a chunk was taken, or the load was cancelled
     std::map<qint64, std::unique_ptr<TParsedChunk>> m_ready;   // guarded by m_mutex
     qint64 m_takenCount = 0;                                    // guarded by m_mutex
+    std::vector<std::unique_ptr<TParsedChunk>> m_spare;         // guarded by m_mutex
 };

@@ -69,11 +69,13 @@ inline std::unique_ptr<LoadedRun> LoadRun(const QString &path, qint64 chunkBytes
     QElapsedTimer clock;
     clock.start();
     while (!loader.Done() && clock.elapsed() < timeoutMs) {
-        const std::unique_ptr<TParsedChunk> chunk = loader.Take();
-        if (chunk)
+        std::unique_ptr<TParsedChunk> chunk = loader.Take();
+        if (chunk) {
             loaded->Run->Take(*chunk, loaded->Traces);
-        else
+            loader.Recycle(std::move(chunk));
+        } else {
             QThread::usleep(200);
+        }
     }
     loaded->Run->Finish(loader.TrailingZeroBytes(), loaded->Traces);
     return loaded;

@@ -97,7 +97,7 @@ void TReviewRunView::drain()
     bool took = false;
     bool more = false;
     while (slice.elapsed() < kSliceMs) {
-        const std::unique_ptr<TParsedChunk> chunk = m_loader->Take();
+        std::unique_ptr<TParsedChunk> chunk = m_loader->Take();
         if (!chunk)
             break;
         m_data->Take(*chunk, *m_traces);
@@ -108,6 +108,7 @@ void TReviewRunView::drain()
             Cancel();
             return;
         }
+        m_loader->Recycle(std::move(chunk));
     }
     if (m_loader->Done()) {
         finish();

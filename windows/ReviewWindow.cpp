@@ -217,6 +217,7 @@ bool TReviewWindow::AddRun(const QString &path, QString *why)
     connect(run, &TReviewRunView::Loaded, this, &TReviewWindow::runLoaded);
     m_following = true;
     m_followed = false;
+    m_chart->SetReplotDelayMs(kFollowIntervalMs);
     const QString name = QFileInfo(m_runs.first()->Path()).fileName();
     setWindowTitle(m_runs.size() == 1 ? tr("%1: %2").arg(tr(kCaption), name)
                                       : tr("%1: %2 and %3 more").arg(tr(kCaption), name).arg(m_runs.size() - 1));
@@ -255,8 +256,10 @@ void TReviewWindow::runLoaded()
     followWhileLoading(true);
     updateProgress();
     scheduleStatistics();
-    if (!Loading())
+    if (!Loading()) {
+        m_chart->SetReplotDelayMs(TiPlot::kReplotDelayMs);
         emit LoadFinished();
+    }
 }
 
 // A few times a second while reading: the header, and until the user moves the view, the view

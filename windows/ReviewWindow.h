@@ -35,9 +35,10 @@ public:
     static constexpr const char *kCaption = "Review";
     // Runs compared in one review, at most.
     static constexpr int kMaxRuns = 8;
-    // While the file is read, the view follows the run so far this often at most, until the
-    // user moves it.
-    static constexpr int kFollowIntervalMs = 250;
+    // While a file is read, the view follows the run so far this often at most, until the user
+    // moves it, and the chart draws new points no more often: a drawing of millions of points
+    // is the longest thing a turn of the event loop does then.
+    static constexpr int kFollowIntervalMs = 500;
 
     // A window of its own also when it has a parent.
     explicit TReviewWindow(QWidget *parent = nullptr);
