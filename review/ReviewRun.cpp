@@ -106,7 +106,8 @@ qsizetype TReviewRun::order(int channel, std::vector<TRunPoint> &points)
         readings += isBreak ? 0 : 1;
     }
     static_assert(sizeof(TRunPoint) == 2 * sizeof(double), "the values' stride");
-    stats.Append(&points.data()->Y, kept, 2);
+    if (kept > 0)
+        stats.Append(&points.front().Y, kept, 2);
     m_lastX[channel] = lastX;
     m_lastIsBreak[channel] = lastIsBreak;
     m_size[channel] = size;
