@@ -86,7 +86,7 @@ PlotLanes::PlotLanes(QCustomPlot *plot, std::shared_ptr<const PlotTimeline> time
     m_legendRow->addElement(0, 1, legend);
     m_legendRow->setColumnStretchFactor(0, 1);
     m_legendRow->setColumnStretchFactor(1, kLegendStretch);
-    Arrange();
+    arrange();
 }
 
 void PlotLanes::AddLane(const QString &title, const QColor &color)
@@ -101,7 +101,7 @@ void PlotLanes::AddLane(const QString &title, const QColor &color)
     m_lanes.append(lane);
     m_timeAxes.append(lane->axis(QCPAxis::atBottom));
     m_valueAxes.append(value);
-    Arrange();
+    arrange();
 }
 
 int PlotLanes::LaneCount() const
@@ -119,7 +119,7 @@ void PlotLanes::SetLanesShown(bool shown)
     if (shown == m_lanesShown)
         return;
     m_lanesShown = shown;
-    Arrange();
+    arrange();
 }
 
 QCPAxisRect *PlotLanes::Rect(int lane) const
@@ -187,7 +187,7 @@ QCPLegend *PlotLanes::Legend() const
 
 // The legend row stays the first row; the rects shown fill the rows below it. Only the lowest
 // time axis shows its labels.
-void PlotLanes::Arrange()
+void PlotLanes::arrange()
 {
     QCPLayoutGrid *grid = m_plot->plotLayout();
     for (QCPAxisRect *rect : QList<QCPAxisRect *>{m_shared} + m_lanes) {

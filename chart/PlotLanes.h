@@ -57,7 +57,7 @@ public:
     QCPLegend *Legend() const;
 
 private:
-    void Arrange();
+    void arrange();
 
     QCustomPlot *m_plot;
     std::shared_ptr<const PlotTimeline> m_timeline;

@@ -98,10 +98,10 @@ void PlotOverlay::SetDeviceLostText(const QString &text)
 
 QRectF PlotOverlay::DeviceLostRect() const
 {
-    return DeviceLostBox(DeviceLostFont());
+    return deviceLostBox(deviceLostFont());
 }
 
-QFont PlotOverlay::DeviceLostFont() const
+QFont PlotOverlay::deviceLostFont() const
 {
     QFont font = mParentPlot->font();
     font.setBold(true);
@@ -115,7 +115,7 @@ QFont PlotOverlay::DeviceLostFont() const
     return font;
 }
 
-QRectF PlotOverlay::DeviceLostBox(const QFont &font) const
+QRectF PlotOverlay::deviceLostBox(const QFont &font) const
 {
     const QRectF half = SimulatedRect();
     if (m_deviceLost.isEmpty() || half.isEmpty())
@@ -158,18 +158,18 @@ void PlotOverlay::draw(QCPPainter *painter)
 {
     const QList<QCPAxisRect *> rects = m_shownRects();
     if (!m_markers.isEmpty()) {
-        DrawMarkers(painter, rects, PlotMarker::Kind::Step);
-        DrawMarkers(painter, rects, PlotMarker::Kind::Trip);   // over the steps
+        drawMarkers(painter, rects, PlotMarker::Kind::Step);
+        drawMarkers(painter, rects, PlotMarker::Kind::Trip);   // over the steps
     }
     if (m_simulated)
-        DrawSimulated(painter);
+        drawSimulated(painter);
     if (!m_deviceLost.isEmpty())
-        DrawDeviceLost(painter);
+        drawDeviceLost(painter);
 }
 
 // The markers of one kind: a line through every rect; the label at the top of the first, right
 // of the line.
-void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+void PlotOverlay::drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
                               PlotMarker::Kind kind) const
 {
     const MarkerLook look = LookOf(kind);
@@ -213,7 +213,7 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
     painter->restore();
 }
 
-void PlotOverlay::DrawSimulated(QCPPainter *painter) const
+void PlotOverlay::drawSimulated(QCPPainter *painter) const
 {
     const QRectF area = SimulatedRect();
     if (area.isEmpty())
@@ -239,10 +239,10 @@ void PlotOverlay::DrawSimulated(QCPPainter *painter) const
     painter->restore();
 }
 
-void PlotOverlay::DrawDeviceLost(QCPPainter *painter) const
+void PlotOverlay::drawDeviceLost(QCPPainter *painter) const
 {
-    const QFont font = DeviceLostFont();
-    const QRectF box = DeviceLostBox(font);
+    const QFont font = deviceLostFont();
+    const QRectF box = deviceLostBox(font);
     if (box.isEmpty())
         return;
     painter->save();

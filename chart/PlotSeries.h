@@ -92,7 +92,7 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    void Summarise(const PlotPoint &point);
+    void summarise(const PlotPoint &point);
     void ValueRangeOf(int level, qsizetype block, double from, double to, double *min,
                       double *max) const;
 

@@ -230,37 +230,37 @@ private:
         bool enabled = true;
     };
 
-    void SetupToolBar();
-    void ApplyMouseActions();
-    void ZoomBoxAccepted(const QRect &rect);
-    void MousePressed(QMouseEvent *event);
-    void MouseMoved(QMouseEvent *event);
-    void MouseReleased(QMouseEvent *event);
-    void MoveCursor(const QPointF &pixel);
-    void ChannelCleared();
-    void PointAdded(int channel, double x, double y);
+    void setupToolBar();
+    void applyMouseActions();
+    void zoomBoxAccepted(const QRect &rect);
+    void mousePressed(QMouseEvent *event);
+    void mouseMoved(QMouseEvent *event);
+    void mouseReleased(QMouseEvent *event);
+    void moveCursor(const QPointF &pixel);
+    void channelCleared();
+    void pointAdded(int channel, double x, double y);
     // A pan, zoom or fit by the user: tracking pauses and the chart redraws at the next frame.
-    void UserChangedView();
+    void userChangedView();
     // The range a lane (or the shared axis) starts from, grown by the points of its channels
     // in the time window.
-    AxisWindow InitialRangeInView(int lane) const;
+    AxisWindow initialRangeInView(int lane) const;
     // The latest of the channels' last points; NaN while no channel has one.
-    double NewestTime() const;
-    bool ValueRangeInView(int lane, double *min, double *max) const;
-    void SetTimeWindow(AxisWindow window);
+    double newestTime() const;
+    bool valueRangeInView(int lane, double *min, double *max) const;
+    void setTimeWindow(AxisWindow window);
     // Sets the axes to range without taking it for a change from outside.
-    void SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range);
+    void setTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range);
     // m_time as an axis range.
-    QCPRange TimeRange() const;
+    QCPRange timeRange() const;
     // lane as PlotLanes numbers them: a channel's index, or the shared axis.
-    AxisWindow &RangeOf(int lane);
-    const AxisWindow &RangeOf(int lane) const;
-    void SetValueRange(int lane, AxisWindow range);
-    void TimeAxisChanged(const QCPRange &range);
-    void ValueAxisChanged(int lane, const QCPRange &range);
-    void PlaceAlarmBanner();
-    void StyleLegendEntry(int channel);
-    void ScheduleReplot();
+    AxisWindow &rangeOf(int lane);
+    const AxisWindow &rangeOf(int lane) const;
+    void setValueRange(int lane, AxisWindow range);
+    void timeAxisChanged(const QCPRange &range);
+    void valueAxisChanged(int lane, const QCPRange &range);
+    void placeAlarmBanner();
+    void styleLegendEntry(int channel);
+    void scheduleReplot();
 
     QVBoxLayout *m_layout;   // the tool bar above the chart
     PlotToolBar *m_toolBar;
