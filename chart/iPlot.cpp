@@ -82,7 +82,12 @@ TiPlot::TiPlot(QWidget *parent)
 
     m_replotTimer.setSingleShot(true);
     m_replotTimer.setInterval(kReplotDelayMs);
-    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] { m_plot->replot(); });
+    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] {
+        if (isVisible())
+            m_plot->replot();
+        else
+            m_replotWhenShown = true;
+    });
 }
 
 TiPlot::~TiPlot() = default;
@@ -853,6 +858,18 @@ void TiPlot::valueAxisChanged(int lane, const QCPRange &range)
 
 void TiPlot::scheduleReplot()
 {
-    if (!m_replotTimer.isActive())
-        m_replotTimer.start();
+    if (m_replotTimer.isActive())
+        return;
+    const int widthPx = std::max(1, m_plot->axisRect()->width());
+    const double pixelMs = m_time.span * kMsPerDay / widthPx;
+    m_replotTimer.start(int(std::clamp(pixelMs, double(kReplotDelayMs), double(kLongestReplotDelayMs))));
+}
+
+void TiPlot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_replotWhenShown) {
+        m_replotWhenShown = false;
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }

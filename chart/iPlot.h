@@ -38,9 +38,13 @@ public:
     static constexpr double kValueSpan = 10;                   // initial value range
     static constexpr int kTraceWidth = 1;
     // Replots for new points are coalesced: the first change after a replot schedules the next
-    // one this much later, so a burst of points costs one replot and the chart redraws at most
-    // 5 times a second. What the user does is redrawn at the next frame instead.
+    // one at least this much later, so a burst of points costs one replot and the chart redraws
+    // at most 5 times a second; and no sooner than the time one pixel of the time axis stands
+    // for, since the picture cannot change by more than a pixel's worth before (at most a second
+    // later, whatever the zoom). What the user does is redrawn at the next frame instead; a chart
+    // that is not shown draws nothing until it is.
     static constexpr int kReplotDelayMs = 200;
+    static constexpr int kLongestReplotDelayMs = 1000;
     // The tool bar's zoom out and zoom in buttons scale every axis by this factor.
     static constexpr double kZoomInOutFactor = 2;
     // In zoom mode a drag of this many pixels halves (right, up) or doubles (left, down) a span.
@@ -209,6 +213,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The press of a drag in zoom mode: the spans scale from these.
@@ -283,4 +288,5 @@ private:
     bool m_trackingEnabled = true;
     bool m_anyPointAdded = false;   // Clear does not reset it
     QTimer m_replotTimer;
+    bool m_replotWhenShown = false;   // points came while the chart was not shown
 };
