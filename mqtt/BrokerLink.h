@@ -19,7 +19,7 @@ struct mosquitto;
 struct TLinkTuning
 {
     int TickMs = 10;             // how often the client is called while nothing arrives
-    int KeepaliveSeconds = 5;    // a broker silent for about twice this is given up
+    int KeepaliveSeconds = 5;    // 5 or more; a broker silent for one and a half to two times this is given up
     int ConnectTimeoutMs = 10000;
     int StopFlushMs = 1000;      // how long a stop waits for the last words to be taken
 };
