@@ -26,6 +26,15 @@ int64_t monotonicMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Batches go out at every tick of the link: its tick is the batch's age.
+TLinkTuning linkTuning(const TPublishTuning &tuning)
+{
+    TLinkTuning link = tuning.Link;
+    if (tuning.BatchMs > 0)
+        link.TickMs = tuning.BatchMs;
+    return link;
+}
+
 void add(std::atomic<quint64> &counter, quint64 n)
 {
     counter.fetch_add(n, std::memory_order_relaxed);
@@ -44,7 +53,7 @@ public:
           m_eventsTopic(TopicName(settings.Address.Bench, TTopic::Events)),
           m_statusTopic(TopicName(settings.Address.Bench, TTopic::Status)),
           m_stepsTopic(TopicName(settings.Address.Bench, TTopic::Steps)),
-          Link(settings, TBrokerLink::ClientId("pub"), *this, tuning.Link)
+          Link(settings, TBrokerLink::ClientId("pub"), *this, linkTuning(tuning))
     {
         Link.SetWill(m_statusTopic, m_writer.Offline());
         m_batch.reserve(kMaxLinesPerMessage);
@@ -78,9 +87,8 @@ public:
     void Tick(TBrokerLink &link, bool connected) override
     {
         const int64_t now = monotonicMs();
-        takeLines(link, connected, now);
-        if (!m_batch.empty() && (m_tuning.BatchMs == 0 || now - m_batchSince >= m_tuning.BatchMs))
-            sendLines(link);
+        takeLines(link, connected);
+        sendLines(link);   // each tick: a batch is never older than the tick
         takeEvents();
         if (connected)
             sendEvents(link, kMaxEventsInFlight);
@@ -151,7 +159,7 @@ private:
         TBenchEvent Event;
     };
 
-    void takeLines(TBrokerLink &link, bool connected, int64_t now)
+    void takeLines(TBrokerLink &link, bool connected)
     {
         // a broker that has not taken the last bytes gets no more readings until it does
         const bool open = connected && !link.Busy();
@@ -162,8 +170,6 @@ private:
                 ++dropped;
                 continue;
             }
-            if (m_batch.empty())
-                m_batchSince = now;
             m_batch.push_back(line);
             if (int(m_batch.size()) == kMaxLinesPerMessage)
                 sendLines(link);
@@ -231,7 +237,6 @@ private:
 
     // the link's thread only
     std::vector<TBenchLine> m_batch;
-    int64_t m_batchSince = 0;
     std::deque<TBenchEvent> m_waiting;
     std::deque<TInFlight> m_inFlight;
     TBenchStatus m_status;

@@ -25,8 +25,9 @@ constexpr int kEventQueueSize = 256;
 
 struct TPublishTuning
 {
-    // Lines are sent together once the oldest waiting is this old (0: each line on its own).
-    int BatchMs = 0;
+    // The lines taken in this time go out together, as one message (0: each line as a message
+    // of its own, looked for every Link.TickMs).
+    int BatchMs = 75;
     // The status goes out again this often, so that watchers see the bench is there.
     int HeartbeatMs = 2000;
     TLinkTuning Link;

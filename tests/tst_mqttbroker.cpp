@@ -155,20 +155,32 @@ void TestMqttBroker::contractOnTheWire()
             publisher.Line(l);
         for (const TBenchEvent &e : events)
             publisher.Event(e);
-        QVERIFY(live.waitForMessages("rotavolt/b1/readings", lines.size()));
+        QVERIFY(RawClient::waitFor([&] { return publisher.Counts().LinesSent == quint64(lines.size()); }));
         QVERIFY(live.waitForMessages("rotavolt/b1/events", events.size()));
         QVERIFY(live.waitForMessages("rotavolt/b1/status", 1));
-        QCOMPARE(publisher.Counts().LinesSent, quint64(lines.size()));
         QVERIFY(RawClient::waitFor([&] { return publisher.Counts().EventsSent == quint64(events.size()); }));
     }
 
+    const QByteArray offline = R"({"bench":"b1","state":"offline"})";
+    QVERIFY(RawClient::waitFor([&] {   // the last word, after every line
+        const QVector<RawMessage> s = live.on("rotavolt/b1/status");
+        return !s.isEmpty() && s.last().Payload == offline;
+    }));
+
+    // lines go out in batches (those taken within 75 ms): each message holds the next ones, in order
     TMessageWriter writer(QStringLiteral("b1"));
     const QVector<RawMessage> readings = live.on("rotavolt/b1/readings");
-    QCOMPARE(readings.size(), lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(readings[i].Payload, writer.Lines(&lines[i], 1));
-        QCOMPARE(readings[i].Qos, 0);
+    int next = 0;
+    for (const RawMessage &message : readings) {
+        const TMessageRead read = ReadBenchMessage(message.Topic, message.Payload);
+        QVERIFY2(read.Ok(), qPrintable(read.Why));
+        const int n = int(read.Message.Lines.size());
+        QVERIFY(next + n <= lines.size());
+        QCOMPARE(message.Payload, writer.Lines(&lines[next], n));
+        QCOMPARE(message.Qos, 0);
+        next += n;
     }
+    QCOMPARE(next, lines.size());
     const QVector<RawMessage> sent = live.on("rotavolt/b1/events");
     QCOMPARE(sent.size(), events.size());
     for (int i = 0; i < events.size(); ++i) {
