@@ -14,6 +14,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The port's name and line settings; opening it is the caller's.
+void applyPortSettings(TComPort &port, const TPortSettings &settings)
+{
+    port.SetPort(settings.Name);
+    port.SetBaudRate(settings.Speed);
+    port.SetParityBits(settings.Parity);
+    port.SetDataBits(settings.DataBits);
+    port.SetStopBits(settings.StopBits);
+}
+
+} // namespace
+
 TBenchSession::TBenchSession(QObject *parent)
     : QObject(parent)
     , m_port(new TComPort(this))
@@ -50,7 +64,7 @@ TPortOpening TBenchSession::ApplyConfig()
     m_port->Close();
     TPortOpening opening;
     if (m_applied.OpensPort) {
-        ApplyPortSettings(*m_port, m_applied.Port);
+        applyPortSettings(*m_port, m_applied.Port);
         try {
             m_port->Open();
             m_port->ClearBuffer(true, true);

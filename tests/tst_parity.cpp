@@ -4,6 +4,7 @@
 // columns of time and what each view's end says of itself.
 #include "config/ConfigData.h"
 #include "recording/RecordingFile.h"
+#include "serial/ComPort.h"
 #include "session/BenchSession.h"
 #include "windows/FormMain.h"
 #include "CsvReader.h"
