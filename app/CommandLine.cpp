@@ -1,6 +1,7 @@
 // The program's command line.
 #include "app/CommandLine.h"
 
+#include "mqtt/BrokerAddress.h"
 #include "programs/BenchProgram.h"
 
 #include <QCommandLineParser>
@@ -52,7 +53,11 @@ TLaunch ParseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Run the bench program FILE once the window is up; with --headless, "
                                                     "run it and exit when it ends."),
                                      QStringLiteral("FILE"));
-    parser.addOptions({folder, userFolder, record, recordTo, headless, program});
+    const QCommandLineOption publish(QStringLiteral("publish"),
+                                     QStringLiteral("Publish the run to an MQTT broker as bench BENCH "
+                                                    "(mqtts:// for TLS); the password and CA file come from publish.ini."),
+                                     QStringLiteral("mqtt://[USER@]HOST[:PORT]/BENCH"));
+    parser.addOptions({folder, userFolder, record, recordTo, headless, program, publish});
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -66,7 +71,7 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(parser, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *once : {&folder, &recordTo, &program}) {
+    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &publish}) {
         if (parser.values(*once).size() > 1)
             return usageError(parser, QStringLiteral("--%1 given more than once").arg(once->names().first()));
     }
@@ -88,6 +93,12 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     launch.Record = parser.isSet(record) || parser.isSet(recordTo) || launch.Headless;
     launch.Program = parser.isSet(program) ? QFileInfo(parser.value(program)).absoluteFilePath() : QString();
     launch.ProgramAsGiven = parser.value(program);
+    if (parser.isSet(publish)) {
+        const TAddressParse address = ParseBrokerAddress(parser.value(publish));
+        if (!address.Ok)
+            return usageError(parser, QStringLiteral("--publish %1: %2").arg(parser.value(publish), address.Error));
+        launch.Publish = parser.value(publish);
+    }
     return launch;
 }
 

@@ -26,6 +26,7 @@ struct TLaunch
     bool Headless = false;   // no window: record until SIGINT/SIGTERM
     QString Program;         // a bench program to run (absolute)
     QString ProgramAsGiven;  // as the command line gave it, to look for in the folder's programs/
+    QString Publish;         // mqtt://[USER@]HOST[:PORT]/BENCH to publish the run to; "" as publish.ini says
 };
 
 // The bench program a launch names, once the program's folder is the working directory: the

@@ -10,9 +10,13 @@
 #include "recording/RecordingFile.h"
 #include "serial/ComPort.h"
 #include "session/BenchSession.h"
+#include "sharing/SessionPublisher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -28,6 +32,8 @@ public:
 private:
     void say(const QString &text) const;
     bool openPort();
+    // Publishing as --publish or publish.ini says; false when --publish cannot be used.
+    bool startPublishing(const QString &url);
     void bindSession();
     void deviceLost();
     void programFinished(TProgramOutcome outcome, const QString &why, const QString &stepsFile, const QString &error);
@@ -36,6 +42,7 @@ private:
     void status() const;
 
     TBenchSession m_session;
+    std::unique_ptr<TSessionPublisher> m_publisher;
     QTimer m_statusTimer;
     QTimer m_sampleTimer;
     qint64 m_lines = 0;
@@ -62,6 +69,8 @@ int THeadless::Run(const TLaunch &launch)
         }
     }
     ConfigData.Load(kConfigFileName);
+    if (!startPublishing(launch.Publish))
+        return kExitUsage;
     const TLimitsInForce &limits = m_session.LoadLimits();
     limitsChanged();
     if (!limits.InForce && m_program)
@@ -96,6 +105,24 @@ int THeadless::Run(const TLaunch &launch)
         m_sampleTimer.start();
     }
     return QCoreApplication::exec();
+}
+
+bool THeadless::startPublishing(const QString &url)
+{
+    const TPublishSettings settings = LoadPublishSettings(QDir::currentPath(), url);
+    if (settings.State == TSettingsState::Error) {
+        say(settings.Error);
+        // asked for on the command line, it must work; from the file alone, the run goes on
+        return url.isEmpty();
+    }
+    if (settings.State == TSettingsState::Missing || (!settings.Enabled && url.isEmpty()))
+        return true;
+    m_publisher = std::make_unique<TSessionPublisher>(m_session, settings.Broker);
+    const QString where = settings.Broker.Address.Text();
+    say(QStringLiteral("publishing to %1").arg(where));
+    connect(m_publisher->Publisher(), &TBenchPublisher::LinkChanged, this,
+            [this](const TLinkStatus &link) { say(QStringLiteral("publishing: %1").arg(link.Text)); });
+    return true;
 }
 
 // The port as Cfg says, or simulation: false, said why, when there is nothing to record.
@@ -179,10 +206,18 @@ void THeadless::programFinished(TProgramOutcome outcome, const QString &why, con
 
 void THeadless::status() const
 {
-    say(QStringLiteral("%1 lines decoded, %2 rows written, %3")
+    QString published;
+    if (m_publisher) {
+        const TPublisherCounts counts = m_publisher->Publisher()->Counts();
+        published = QStringLiteral("; published %1 lines, %2 dropped, %3 events waiting")
+                        .arg(counts.LinesSent)
+                        .arg(counts.LinesDropped)
+                        .arg(counts.EventsWaiting);
+    }
+    say(QStringLiteral("%1 lines decoded, %2 rows written, %3%4")
             .arg(m_lines)
             .arg(m_session.Recording()->RowCount())
-            .arg(m_session.Recording()->Path()));
+            .arg(m_session.Recording()->Path(), published));
 }
 
 void THeadless::end(int exitCode, const char *detail)
@@ -192,6 +227,7 @@ void THeadless::end(int exitCode, const char *detail)
     m_ended = true;
     m_session.End(QStringLiteral("stopped: the recorder ends"), detail);
     status();
+    m_publisher.reset();   // the events still waiting go out, then the status says offline
     QCoreApplication::exit(exitCode);
 }
 

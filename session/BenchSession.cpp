@@ -218,6 +218,7 @@ TProgramStart TBenchSession::RunProgram(const QString &path)
         return start;
     appendEvent(TRecordEvent::Step, tr("program %1").arg(path).toUtf8());
     m_stepClocks.clear();
+    m_programFile = path;
     if (!m_program->Start(parsed.Program, m_lastSetPoint))
         start = {TProgramRefusal::ProgramError, CheckProgram(parsed.Program)};
     return start;
@@ -234,12 +235,14 @@ void TBenchSession::stepStarted(int step, const QString &command, int setPoint)
     const qint64 now = m_program->Now();
     const QVector<TStepResult> results = m_program->Results();
     m_stepClocks.insert(results.isEmpty() ? now : results.constLast().Start, TStepTimes(now));
+    m_stepCommand = command;
     appendEvent(TRecordEvent::Step, StepEventText(step, command, setPoint).toUtf8());
     emit StepStarted(step, command, setPoint);
 }
 
 void TBenchSession::limitTripped(const TLimitTrip &trip)
 {
+    m_alarmText = trip.Text;
     appendEvent(TRecordEvent::Limit, trip.Text.toUtf8());
     emit LimitTripped(trip);
 }

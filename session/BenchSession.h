@@ -102,12 +102,17 @@ public:
     TProgramStart RunProgram(const QString &path);
     void StopProgram(TProgramOutcome outcome, const QString &why);
     bool ProgramRunning() const { return m_program->IsRunning(); }
+    // The program that runs, or ran last, as it was given; the running step's text ("hold 40 30").
+    QString ProgramFile() const { return m_programFile; }
+    QString StepCommand() const { return m_program->IsRunning() ? m_stepCommand : QString(); }
 
     // limits.ini, read again and judged against ConfigData; read again by itself whenever the
     // file changes on disk. Limits that leave force end a running program.
     const TLimitsInForce &LoadLimits();
     const TLimitsInForce &Limits() const { return m_limits; }
     bool Tripped() const { return m_program->Tripped(); }
+    // What tripped, while the alarm waits for the user; "" otherwise.
+    QString AlarmText() const { return Tripped() ? m_alarmText : QString(); }
     // The user saw the alarm: the slider and programs may send again.
     void Acknowledge();
 
@@ -159,5 +164,8 @@ private:
     int m_lastSetPoint = kNoSetPoint;
     bool m_simulationRecorded = false;    // simulation was on at the last row that says
     QDateTime m_awaySince;
-    QMap<qint64, TStepTimes> m_stepClocks;   // per step start (program clock): its wall-clock time
+    QMap<qint64, TStepTimes> m_stepClocks;
+    QString m_programFile;
+    QString m_stepCommand;
+    QString m_alarmText;   // per step start (program clock): its wall-clock time
 };
