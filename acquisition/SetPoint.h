@@ -10,3 +10,10 @@ constexpr bool IsSetPoint(long long v)
 {
     return v >= kMinSetPoint && v <= kMaxSetPoint;
 }
+
+// Who sent a set-point: only these three ever do.
+enum class TSetPointSource {
+    Hand,      // the user's slider
+    Program,   // a bench program the user started, its final set-point included
+    Trip,      // a safety trip: the minimum
+};

@@ -1,6 +1,7 @@
 // The program's command line.
 #include "app/CommandLine.h"
 
+#include "mqtt/BrokerAddress.h"
 #include "programs/BenchProgram.h"
 
 #include <QCommandLineParser>
@@ -63,7 +64,11 @@ TLaunch ParseCommandLine(const QStringList &arguments)
                                  QStringLiteral("The report's PDF file, never written over (default: beside FILE, "
                                                 "its name with .pdf)."),
                                  QStringLiteral("PDF"));
-    parser.addOptions({folder, userFolder, record, recordTo, headless, program, open, report, out});
+    const QCommandLineOption publish(QStringLiteral("publish"),
+                                     QStringLiteral("Publish the run to an MQTT broker as bench BENCH "
+                                                    "(mqtts:// for TLS); the password and CA file come from publish.ini."),
+                                     QStringLiteral("mqtt://[USER@]HOST[:PORT]/BENCH"));
+    parser.addOptions({folder, userFolder, record, recordTo, headless, program, open, report, out, publish});
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -77,7 +82,7 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(parser, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &report, &out}) {
+    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &report, &out, &publish}) {
         if (parser.values(*once).size() > 1)
             return usageError(parser, QStringLiteral("--%1 given more than once").arg(once->names().first()));
     }
@@ -113,6 +118,12 @@ TLaunch ParseCommandLine(const QStringList &arguments)
         launch.Open << QFileInfo(file).absoluteFilePath();
     launch.Report = parser.isSet(report) ? QFileInfo(parser.value(report)).absoluteFilePath() : QString();
     launch.ReportOut = parser.isSet(out) ? QFileInfo(parser.value(out)).absoluteFilePath() : QString();
+    if (parser.isSet(publish)) {
+        const TAddressParse address = ParseBrokerAddress(parser.value(publish));
+        if (!address.Ok)
+            return usageError(parser, QStringLiteral("--publish %1: %2").arg(parser.value(publish), address.Error));
+        launch.Publish = parser.value(publish);
+    }
     return launch;
 }
 

@@ -29,6 +29,7 @@ struct TLaunch
     QStringList Open;        // files to show in a review once the window is up (absolute)
     QString Report;          // no window: the recording to write the report of (absolute)
     QString ReportOut;       // that report's file (absolute); empty: beside the recording
+    QString Publish;         // mqtt://[USER@]HOST[:PORT]/BENCH to publish the run to; "" as publish.ini says
 };
 
 // The bench program a launch names, once the program's folder is the working directory: the

@@ -33,7 +33,7 @@ void QuitOnSignals(std::function<void()> callback)
         }
         callback();
     });
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -155,7 +155,7 @@ PlotCursor::PlotCursor(QCustomPlot *plot) : m_plot(plot)
     m_label->position->setType(QCPItemPosition::ptAbsolute);
     m_label->position->setParentAnchor(m_marker->position);
 
-    ShowItems();
+    showItems();
 }
 
 bool PlotCursor::IsVisible() const
@@ -200,14 +200,14 @@ void PlotCursor::SetReading(const PlotReading &reading, const QString &text, con
         m_line->point1->setCoords(reading.x, 0);
         m_line->point2->setCoords(reading.x, 1);
         m_marker->position->setCoords(reading.x, reading.y);
-        PlaceLabel(keyAxis, valueAxis);
+        placeLabel(keyAxis, valueAxis);
     }
-    ShowItems();
+    showItems();
     if (m_visible)
         m_layer->replot();
 }
 
-void PlotCursor::ShowItems()
+void PlotCursor::showItems()
 {
     const bool valid = m_reading.channel >= 0;
     m_line->setVisible(valid);
@@ -215,7 +215,7 @@ void PlotCursor::ShowItems()
     m_label->setVisible(valid);
 }
 
-void PlotCursor::PlaceLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis)
+void PlotCursor::placeLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis)
 {
     const QPointF point(keyAxis->coordToPixel(m_reading.x), valueAxis->coordToPixel(m_reading.y));
     const QPointF middle = keyAxis->axisRect()->rect().center();

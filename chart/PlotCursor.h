@@ -57,8 +57,8 @@ public:
                     QCPAxis *keyAxis, QCPAxis *valueAxis);
 
 private:
-    void ShowItems();
-    void PlaceLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis);
+    void showItems();
+    void placeLabel(const QCPAxis *keyAxis, const QCPAxis *valueAxis);
 
     QCustomPlot *m_plot;
     QCPLayer *m_layer;

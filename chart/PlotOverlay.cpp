@@ -109,10 +109,10 @@ void PlotOverlay::SetDeviceLostText(const QString &text)
 
 QRectF PlotOverlay::DeviceLostRect() const
 {
-    return DeviceLostBox(DeviceLostFont());
+    return deviceLostBox(deviceLostFont());
 }
 
-QFont PlotOverlay::DeviceLostFont() const
+QFont PlotOverlay::deviceLostFont() const
 {
     QFont font = mParentPlot->font();
     font.setBold(true);
@@ -126,7 +126,7 @@ QFont PlotOverlay::DeviceLostFont() const
     return font;
 }
 
-QRectF PlotOverlay::DeviceLostBox(const QFont &font) const
+QRectF PlotOverlay::deviceLostBox(const QFont &font) const
 {
     const QRectF half = SimulatedRect();
     if (m_deviceLost.isEmpty() || half.isEmpty())
@@ -190,22 +190,22 @@ void PlotOverlay::draw(QCPPainter *painter)
 {
     const QList<QCPAxisRect *> rects = m_shownRects();
     if (!m_spans.isEmpty() || HasSelection())
-        DrawSpans(painter, rects);
+        drawSpans(painter, rects);
     if (!m_markers.isEmpty()) {
         LabelRows rows;
-        DrawMarkers(painter, rects, PlotMarker::Kind::Note, &rows);
-        DrawMarkers(painter, rects, PlotMarker::Kind::Step, &rows);
-        DrawMarkers(painter, rects, PlotMarker::Kind::Trip, &rows);   // over the steps
+        drawMarkers(painter, rects, PlotMarker::Kind::Note, &rows);
+        drawMarkers(painter, rects, PlotMarker::Kind::Step, &rows);
+        drawMarkers(painter, rects, PlotMarker::Kind::Trip, &rows);   // over the steps
     }
     if (m_simulated)
-        DrawSimulated(painter);
+        drawSimulated(painter);
     if (!m_deviceLost.isEmpty())
-        DrawDeviceLost(painter);
+        drawDeviceLost(painter);
 }
 
 // The markers of one kind: a line through every rect; the label at the top of the first, right
 // of the line.
-void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+void PlotOverlay::drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
                               PlotMarker::Kind kind, LabelRows *rows) const
 {
     const MarkerLook look = LookOf(kind);
@@ -265,7 +265,7 @@ void PlotOverlay::DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
 }
 
 // Shaded in every rect; labels at the bottom left of the lowest rect, inside the span.
-void PlotOverlay::DrawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
+void PlotOverlay::drawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const
 {
     for (const QCPAxisRect *rect : rects) {
         const QCPAxis *time = rect->axis(QCPAxis::atBottom);
@@ -314,7 +314,7 @@ void PlotOverlay::DrawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rec
     painter->restore();
 }
 
-void PlotOverlay::DrawSimulated(QCPPainter *painter) const
+void PlotOverlay::drawSimulated(QCPPainter *painter) const
 {
     const QRectF area = SimulatedRect();
     if (area.isEmpty())
@@ -340,10 +340,10 @@ void PlotOverlay::DrawSimulated(QCPPainter *painter) const
     painter->restore();
 }
 
-void PlotOverlay::DrawDeviceLost(QCPPainter *painter) const
+void PlotOverlay::drawDeviceLost(QCPPainter *painter) const
 {
-    const QFont font = DeviceLostFont();
-    const QRectF box = DeviceLostBox(font);
+    const QFont font = deviceLostFont();
+    const QRectF box = deviceLostBox(font);
     if (box.isEmpty())
         return;
     painter->save();

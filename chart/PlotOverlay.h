@@ -84,14 +84,14 @@ protected:
 private:
     // Right edges of the labels drawn so far, per row, from the left.
     using LabelRows = QList<double>;
-    void DrawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
+    void drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
                      PlotMarker::Kind kind, LabelRows *rows) const;
-    void DrawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const;
-    void DrawSimulated(QCPPainter *painter) const;
+    void drawSpans(QCPPainter *painter, const QList<QCPAxisRect *> &rects) const;
+    void drawSimulated(QCPPainter *painter) const;
     // The notice's font, shrunk so that its box fits the left half; its box.
-    QFont DeviceLostFont() const;
-    QRectF DeviceLostBox(const QFont &font) const;
-    void DrawDeviceLost(QCPPainter *painter) const;
+    QFont deviceLostFont() const;
+    QRectF deviceLostBox(const QFont &font) const;
+    void drawDeviceLost(QCPPainter *painter) const;
 
     std::function<QList<QCPAxisRect *>()> m_shownRects;
     QList<PlotMarker> m_markers;

@@ -55,7 +55,7 @@ bool PlotSeries::Append(double x, double y)
     }
     const PlotPoint point{x, y};
     m_points.Append(point);
-    Summarise(point);
+    summarise(point);
     return true;
 }
 
@@ -74,11 +74,11 @@ qsizetype PlotSeries::Append(const PlotPoint *points, qsizetype count)
         m_points.Append(p);
     }
     if (Size() > before)
-        SummariseFrom(before);
+        summariseFrom(before);
     return Size() - before;
 }
 
-void PlotSeries::SummariseFrom(qsizetype from)
+void PlotSeries::summariseFrom(qsizetype from)
 {
     const qsizetype last = Size() - 1;
     for (size_t level = 0;; ++level) {
@@ -130,7 +130,7 @@ void PlotSeries::Clear()
 
 // The point has just been stored. Each level's last block takes it in, or a new block starts
 // with it; when the top level comes to hold two blocks, a level above it summarises both.
-void PlotSeries::Summarise(const PlotPoint &point)
+void PlotSeries::summarise(const PlotPoint &point)
 {
     const qsizetype index = Size() - 1;
     for (int level = 0; level < LevelCount(); ++level) {

@@ -96,10 +96,10 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    void Summarise(const PlotPoint &point);
+    void summarise(const PlotPoint &point);
     // Summarises again every block that holds a point from index from on, at every level, and
     // adds levels until the top one has a single block.
-    void SummariseFrom(qsizetype from);
+    void summariseFrom(qsizetype from);
     void ValueRangeOf(int level, qsizetype block, double from, double to, double *min,
                       double *max) const;
 

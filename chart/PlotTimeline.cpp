@@ -42,7 +42,7 @@ void PlotTimeline::SetZone(const QTimeZone &zone)
 double PlotTimeline::Stamp(qint64 wallMs, qint64 monotonicMs)
 {
     if (m_pieces.empty()) {
-        m_lastChartMs = LocalMsOf(wallMs);
+        m_lastChartMs = localMsOf(wallMs);
         m_pieces.push_back(Piece{m_lastChartMs, wallMs, monotonicMs});
         return DaysFromScaleMs(m_lastChartMs);
     }
@@ -60,7 +60,7 @@ int PlotTimeline::PieceCount() const
     return int(m_pieces.size());
 }
 
-int PlotTimeline::PieceAt(qint64 chartMs) const
+int PlotTimeline::pieceAt(qint64 chartMs) const
 {
     const auto after = std::upper_bound(
         m_pieces.begin(), m_pieces.end(), chartMs,
@@ -68,7 +68,7 @@ int PlotTimeline::PieceAt(qint64 chartMs) const
     return int(after - m_pieces.begin()) - 1;
 }
 
-qint64 PlotTimeline::LocalMsOf(qint64 epochMs) const
+qint64 PlotTimeline::localMsOf(qint64 epochMs) const
 {
     return epochMs + qint64(UtcOffsetSecondsAt(epochMs)) * 1000 + kUnixEpochScaleMs;
 }
@@ -76,7 +76,7 @@ qint64 PlotTimeline::LocalMsOf(qint64 epochMs) const
 qint64 PlotTimeline::EpochMsAt(double chartTime) const
 {
     const qint64 ms = ScaleMsFromDays(chartTime);
-    const int i = PieceAt(ms);
+    const int i = pieceAt(ms);
     if (i >= 0)
         return m_pieces[size_t(i)].wallMs + (ms - m_pieces[size_t(i)].chartMs);
     // local time itself: the zone says which instant it was (the first of a repeated hour)
@@ -91,10 +91,10 @@ qint64 PlotTimeline::EpochMsAt(double chartTime) const
 double PlotTimeline::LocalDaysAt(double chartTime) const
 {
     const qint64 ms = ScaleMsFromDays(chartTime);
-    const int i = PieceAt(ms);
+    const int i = pieceAt(ms);
     if (i < 0)
         return chartTime;
-    return DaysFromScaleMs(LocalMsOf(m_pieces[size_t(i)].wallMs + (ms - m_pieces[size_t(i)].chartMs)));
+    return DaysFromScaleMs(localMsOf(m_pieces[size_t(i)].wallMs + (ms - m_pieces[size_t(i)].chartMs)));
 }
 
 int PlotTimeline::UtcOffsetSecondsAt(qint64 epochMs) const
@@ -121,7 +121,7 @@ QList<PlotTimeline::Span> PlotTimeline::LocalSpans(double from, double to) const
             spans.append(Span{at, identityEnd, 0});
         at = identityEnd;
     }
-    for (size_t i = size_t(std::max(0, PieceAt(at))); at < end && i < m_pieces.size(); ++i) {
+    for (size_t i = size_t(std::max(0, pieceAt(at))); at < end && i < m_pieces.size(); ++i) {
         const Piece &piece = m_pieces[i];
         const qint64 pieceEnd =
             std::min(end, i + 1 < m_pieces.size() ? m_pieces[i + 1].chartMs : kNever);

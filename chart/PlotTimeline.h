@@ -73,8 +73,8 @@ private:
     };
 
     // The piece holding chart time ms, or -1 before the first.
-    int PieceAt(qint64 chartMs) const;
-    qint64 LocalMsOf(qint64 epochMs) const;
+    int pieceAt(qint64 chartMs) const;
+    qint64 localMsOf(qint64 epochMs) const;
 
     QTimeZone m_zone;
     std::vector<Piece> m_pieces;

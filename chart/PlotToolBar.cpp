@@ -275,7 +275,7 @@ PlotToolBar::PlotToolBar(QWidget *parent) : QToolBar(parent)
     Action(Tool::ScrollMode)->setActionGroup(modes);
     Action(Tool::ZoomMode)->setActionGroup(modes);
     Action(Tool::ScrollMode)->setChecked(true);
-    connect(Action(Tool::Tracking), &QAction::toggled, this, &PlotToolBar::TrackingToggled);
+    connect(Action(Tool::Tracking), &QAction::toggled, this, &PlotToolBar::trackingToggled);
 }
 
 QAction *PlotToolBar::Action(Tool tool) const
@@ -299,7 +299,7 @@ QPixmap PlotToolBar::ToolPixmap(Tool tool, int sizePx, bool checked)
     return pixmap;
 }
 
-void PlotToolBar::TrackingToggled(bool paused)
+void PlotToolBar::trackingToggled(bool paused)
 {
     Action(Tool::Tracking)->setToolTip(
         paused ? QString::fromLatin1(kResumeToolTip) : ToolTipOf(Info(Tool::Tracking)));

@@ -46,7 +46,7 @@ public:
     static QPixmap ToolPixmap(Tool tool, int sizePx, bool checked = false);
 
 private:
-    void TrackingToggled(bool paused);
+    void trackingToggled(bool paused);
 
     QList<QAction *> m_actions;   // indexed by Tool
 };

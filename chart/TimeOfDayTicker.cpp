@@ -21,7 +21,7 @@ TimeOfDayTicker::TimeOfDayTicker(QCPAxis *axis, std::shared_ptr<const PlotTimeli
 {
 }
 
-double TimeOfDayTicker::MinLabelPitch() const
+double TimeOfDayTicker::minLabelPitch() const
 {
     const QFont font = m_axis ? m_axis->tickLabelFont() : QFont();
     return QFontMetrics(font).horizontalAdvance(kWidestLabel) + kLabelGapPx;
@@ -39,7 +39,7 @@ double TimeOfDayTicker::getTickStep(const QCPRange &range)
                      ? viewport.width() - margins.left() - margins.right()
                      : viewport.height() - margins.top() - margins.bottom();
     }
-    return TimeTickStepDays(range.size(), length, MinLabelPitch());
+    return TimeTickStepDays(range.size(), length, minLabelPitch());
 }
 
 int TimeOfDayTicker::getSubTickCount(double tickStep)

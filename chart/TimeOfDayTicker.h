@@ -32,7 +32,7 @@ protected:
 
 private:
     // Least distance between two labelled ticks, in pixels, for the axis' label font.
-    double MinLabelPitch() const;
+    double minLabelPitch() const;
 
     QPointer<QCPAxis> m_axis;
     std::shared_ptr<const PlotTimeline> m_timeline;

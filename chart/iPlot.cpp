@@ -72,25 +72,30 @@ TiPlot::TiPlot(QWidget *parent)
     time->setRange(m_time.min, m_time.min + m_time.span);
     value->setRange(m_value.min, m_value.min + m_value.span);
     connect(time, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            &TiPlot::TimeAxisChanged);
+            &TiPlot::timeAxisChanged);
     connect(value, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            [this](const QCPRange &range) { ValueAxisChanged(kShared, range); });
+            [this](const QCPRange &range) { valueAxisChanged(kShared, range); });
 
-    SetupToolBar();
-    ApplyMouseActions();
+    setupToolBar();
+    applyMouseActions();
     m_plot->installEventFilter(this);
-    connect(m_plot, &QCustomPlot::afterLayout, this, &TiPlot::PlaceAlarmBanner);
+    connect(m_plot, &QCustomPlot::afterLayout, this, &TiPlot::placeAlarmBanner);
     connect(m_alarm, &PlotAlarmBanner::Acknowledged, this, &TiPlot::AlarmAcknowledged);
 
     m_replotTimer.setSingleShot(true);
     m_replotTimer.setInterval(kReplotDelayMs);
     // queued: a replot asked for in the same turn of the event loop (a view change) is the same one
-    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] { m_plot->replot(QCustomPlot::rpQueuedReplot); });
+    connect(&m_replotTimer, &QTimer::timeout, m_plot, [this] {
+        if (isVisible())
+            m_plot->replot(QCustomPlot::rpQueuedReplot);
+        else
+            m_replotWhenShown = true;
+    });
 }
 
 TiPlot::~TiPlot() = default;
 
-void TiPlot::SetupToolBar()
+void TiPlot::setupToolBar()
 {
     using Tool = PlotToolBar::Tool;
     QAction *tracking = m_toolBar->Action(Tool::Tracking);
@@ -119,7 +124,7 @@ void TiPlot::SetupToolBar()
     m_plot->selectionRect()->setPen(QPen(kZoomBoxPen, 1, Qt::DashLine));
     m_plot->selectionRect()->setBrush(QBrush(kZoomBoxFill));
     connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect &rect, QMouseEvent *) { ZoomBoxAccepted(rect); });
+            [this](const QRect &rect, QMouseEvent *) { zoomBoxAccepted(rect); });
 
     connect(m_toolBar->Action(Tool::Fit), &QAction::triggered, this, &TiPlot::Fit);
     connect(m_toolBar->Action(Tool::Reset), &QAction::triggered, this, &TiPlot::Reset);
@@ -133,15 +138,15 @@ void TiPlot::SetupToolBar()
 
     connect(m_toolBar->Action(Tool::Copy), &QAction::triggered, this, &TiPlot::CopyToClipboard);
 
-    connect(m_plot, &QCustomPlot::mousePress, this, &TiPlot::MousePressed);
-    connect(m_plot, &QCustomPlot::mouseMove, this, &TiPlot::MouseMoved);
-    connect(m_plot, &QCustomPlot::mouseRelease, this, &TiPlot::MouseReleased);
+    connect(m_plot, &QCustomPlot::mousePress, this, &TiPlot::mousePressed);
+    connect(m_plot, &QCustomPlot::mouseMove, this, &TiPlot::mouseMoved);
+    connect(m_plot, &QCustomPlot::mouseRelease, this, &TiPlot::mouseReleased);
 }
 
 // The wheel zooms about the mouse in either mode; the chart's own range drag serves the scroll
-// mode, and a drag in zoom mode is ours (MouseMoved). The zoom box takes the drag from both
-// while it is on, and is ours too (ZoomBoxAccepted), so that it works across lanes.
-void TiPlot::ApplyMouseActions()
+// mode, and a drag in zoom mode is ours (mouseMoved). The zoom box takes the drag from both
+// while it is on, and is ours too (zoomBoxAccepted), so that it works across lanes.
+void TiPlot::applyMouseActions()
 {
     QCP::Interactions interactions = QCP::iRangeZoom;
     if (m_axesMode == AxesMode::Scroll)
@@ -155,7 +160,7 @@ void TiPlot::ApplyMouseActions()
 // (above a trace running at the top of its lane, say) covers the lane all the same. A box covering no plotting area zooms nothing
 // and leaves the box on. The rects shown share the time axis and, lined up by their margin
 // group, its pixels.
-void TiPlot::ZoomBoxAccepted(const QRect &rect)
+void TiPlot::zoomBoxAccepted(const QRect &rect)
 {
     const QRectF box = QRectF(rect).normalized();
     QList<int> covered;
@@ -171,7 +176,7 @@ void TiPlot::ZoomBoxAccepted(const QRect &rect)
     const QCPAxis *time = m_lanes->TimeAxis(covered.first());
     const double left = time->pixelToCoord(std::max(box.left(), plotting.left()));
     const double right = time->pixelToCoord(std::min(box.right(), plotting.right()));
-    SetTimeWindow(AxisWindow{std::min(left, right), std::abs(right - left)});
+    setTimeWindow(AxisWindow{std::min(left, right), std::abs(right - left)});
     for (const int lane : std::as_const(covered)) {
         const QRectF area(m_lanes->Rect(lane)->rect());
         const double top = std::max(box.top(), area.top());
@@ -181,9 +186,9 @@ void TiPlot::ZoomBoxAccepted(const QRect &rect)
         const QCPAxis *value = m_lanes->ValueAxis(lane);
         const double low = value->pixelToCoord(bottom);
         const double high = value->pixelToCoord(top);
-        SetValueRange(lane, AxisWindow{std::min(low, high), std::abs(high - low)});
+        setValueRange(lane, AxisWindow{std::min(low, high), std::abs(high - low)});
     }
-    UserChangedView();
+    userChangedView();
     SetZoomBoxActive(false);
 }
 
@@ -192,7 +197,7 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
 {
     const int index = ChannelCount();
     if (GetChannel(laneOf)) {
-        m_lanes->ShareLane(HomeLane(laneOf));
+        m_lanes->ShareLane(homeLane(laneOf));
     } else {
         const int newLane = m_lanes->LaneCount();
         m_lanes->AddLane(titleText, color);
@@ -202,9 +207,9 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
         laneTime->setRange(m_time.min, m_time.min + m_time.span);
         laneValue->setRange(0, kValueSpan);
         connect(laneTime, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-                &TiPlot::TimeAxisChanged);
+                &TiPlot::timeAxisChanged);
         connect(laneValue, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-                [this, newLane](const QCPRange &range) { ValueAxisChanged(newLane, range); });
+                [this, newLane](const QCPRange &range) { valueAxisChanged(newLane, range); });
     }
     m_enabled.append(true);
 
@@ -216,19 +221,19 @@ TiPlotChannel *TiPlot::AddChannel(const QString &name, const QString &titleText,
     auto *channel =
         new TiPlotChannel(trace, name, titleText, color, [this] { return NowChartTime(); }, this);
     connect(channel, &TiPlotChannel::PointAdded, this,
-            [this, index](double x, double y) { PointAdded(index, x, y); });
+            [this, index](double x, double y) { pointAdded(index, x, y); });
     connect(channel, &TiPlotChannel::PointsAdded, this, [this, index, channel](double x, double y) {
         if (std::isnan(y))
-            ScheduleReplot();
+            scheduleReplot();
         else
-            PointAdded(index, x + channel->KeyOffset(), y);
+            pointAdded(index, x + channel->KeyOffset(), y);
     });
-    connect(channel, &TiPlotChannel::KeyOffsetChanged, this, &TiPlot::ScheduleReplot);
-    connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::ScheduleReplot);
-    connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::ChannelCleared);
+    connect(channel, &TiPlotChannel::KeyOffsetChanged, this, &TiPlot::scheduleReplot);
+    connect(channel, &TiPlotChannel::BreakAdded, this, &TiPlot::scheduleReplot);
+    connect(channel, &TiPlotChannel::Cleared, this, &TiPlot::channelCleared);
     m_channels.append(channel);
-    StyleLegendEntry(index);
-    ScheduleReplot();
+    styleLegendEntry(index);
+    scheduleReplot();
     return channel;
 }
 
@@ -274,12 +279,12 @@ void TiPlot::SetLanesShown(bool shown)
         return;
     m_dragZoom.active = false;
     m_lanes->SetLanesShown(shown);
-    SetTimeAxes(m_lanes->TimeAxes(), TimeRange());
+    setTimeAxes(m_lanes->TimeAxes(), timeRange());
     for (int i = 0; i < ChannelCount(); ++i)
         m_channels.at(i)->Trace()->SetAxes(TimeAxisOf(i), ValueAxisOf(i));
     m_plot->replot();
     if (CursorVisible())
-        MoveCursor(m_cursorPixel);
+        moveCursor(m_cursorPixel);
     emit LanesShownChanged(shown);
 }
 
@@ -287,15 +292,15 @@ void TiPlot::SetChannelRange(int channel, double min, double max)
 {
     if (!GetChannel(channel) || !std::isfinite(min) || !std::isfinite(max) || !(min < max))
         return;
-    const int lane = HomeLane(channel);
+    const int lane = homeLane(channel);
     m_laneState[lane].initial = AxisWindow{min, max - min};
-    SetValueRange(lane, InitialRangeInView(lane));
-    ScheduleReplot();
+    setValueRange(lane, initialRangeInView(lane));
+    scheduleReplot();
 }
 
 AxisWindow TiPlot::ChannelRange(int channel) const
 {
-    return GetChannel(channel) ? m_laneState.at(HomeLane(channel)).range : AxisWindow{0, 0};
+    return GetChannel(channel) ? m_laneState.at(homeLane(channel)).range : AxisWindow{0, 0};
 }
 
 bool TiPlot::ChannelEnabled(int channel) const
@@ -308,11 +313,11 @@ void TiPlot::SetChannelEnabled(int channel, bool enabled)
     if (!GetChannel(channel) || m_enabled.at(channel) == enabled)
         return;
     m_enabled[channel] = enabled;
-    StyleLegendEntry(channel);
+    styleLegendEntry(channel);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TiPlot::StyleLegendEntry(int channel)
+void TiPlot::styleLegendEntry(int channel)
 {
     PlotTrace *trace = m_channels.at(channel)->Trace();
     QCPPlottableLegendItem *item = m_lanes->Legend()->itemWithPlottable(trace);
@@ -379,7 +384,7 @@ void TiPlot::SetAxesMode(AxesMode mode)
         return;
     m_axesMode = mode;
     m_dragZoom.active = false;
-    ApplyMouseActions();
+    applyMouseActions();
     emit AxesModeChanged(mode);
 }
 
@@ -388,17 +393,17 @@ void TiPlot::SetAxesMode(AxesMode mode)
 void TiPlot::ZoomAxes(double factor)
 {
     if (m_trackingEnabled)
-        SetTimeWindow(FollowingZoomWindow(m_time, NewestTime(), factor));
+        setTimeWindow(FollowingZoomWindow(m_time, newestTime(), factor));
     else
-        SetTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
+        setTimeWindow(ScaledWindow(m_time, m_time.min + m_time.span / 2, factor));
     for (const int lane : m_lanes->ShownLanes()) {
-        const AxisWindow range = RangeOf(lane);
-        SetValueRange(lane, ZoomedValueRange(range, range.min + range.span / 2, factor));
+        const AxisWindow range = rangeOf(lane);
+        setValueRange(lane, ZoomedValueRange(range, range.min + range.span / 2, factor));
     }
     if (m_trackingEnabled)
         m_plot->replot(QCustomPlot::rpQueuedReplot);
     else
-        UserChangedView();
+        userChangedView();
 }
 
 bool TiPlot::ZoomBoxActive() const
@@ -412,7 +417,7 @@ void TiPlot::SetZoomBoxActive(bool active)
         return;
     m_zoomBoxActive = active;
     m_dragZoom.active = false;
-    ApplyMouseActions();
+    applyMouseActions();
     emit ZoomBoxActiveChanged(active);
 }
 
@@ -421,10 +426,10 @@ void TiPlot::Fit()
     for (const int lane : m_lanes->ShownLanes()) {
         double min = 0;
         double max = 0;
-        if (ValueRangeInView(lane, &min, &max))
-            SetValueRange(lane, FitValueRange(min, max));
+        if (valueRangeInView(lane, &min, &max))
+            setValueRange(lane, FitValueRange(min, max));
     }
-    UserChangedView();
+    userChangedView();
 }
 
 void TiPlot::Reset()
@@ -435,15 +440,15 @@ void TiPlot::Reset()
         if (TimeRangeOfPoints(&oldest, &newest)) {
             // a little room at both ends, and a second at least
             const double span = std::max(newest - oldest, 1.0 / kSecondsPerDay);
-            SetTimeWindow(AxisWindow{oldest - span * kWholeRunMargin, span * (1 + 2 * kWholeRunMargin)});
+            setTimeWindow(AxisWindow{oldest - span * kWholeRunMargin, span * (1 + 2 * kWholeRunMargin)});
         }
     } else {
-        newest = NewestTime();
-        SetTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
+        newest = newestTime();
+        setTimeWindow(AxisWindow{std::isnan(newest) ? m_time.min : newest - kTimeSpan, kTimeSpan});
     }
-    SetValueRange(kShared, InitialRangeInView(kShared));
+    setValueRange(kShared, initialRangeInView(kShared));
     for (int lane = 0; lane < m_laneState.size(); ++lane)
-        SetValueRange(lane, InitialRangeInView(lane));
+        setValueRange(lane, initialRangeInView(lane));
     SetTrackingEnabled(!m_wholeRunView);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -501,7 +506,7 @@ void TiPlot::SetCursorVisible(bool visible)
     // the mouse is on the tool bar when the button is pressed: read at the middle until it
     // comes over the chart
     if (visible)
-        MoveCursor(m_lanes->ShownRects().first()->rect().center());
+        moveCursor(m_lanes->ShownRects().first()->rect().center());
     m_plot->setMouseTracking(visible);
     m_cursor.SetVisible(visible);
     emit CursorVisibleChanged(visible);
@@ -618,7 +623,7 @@ QList<PlotMarker> TiPlot::Markers() const
 void TiPlot::ShowAlarm(const QString &text)
 {
     m_alarm->SetText(text);
-    PlaceAlarmBanner();
+    placeAlarmBanner();
     m_alarm->show();
     m_alarm->raise();
 }
@@ -639,7 +644,7 @@ QString TiPlot::AlarmText() const
 }
 
 // Across the top of the highest rect shown; placed again after each layout of the chart.
-void TiPlot::PlaceAlarmBanner()
+void TiPlot::placeAlarmBanner()
 {
     const QRect top = m_lanes->ShownRects().first()->rect();
     m_alarm->setGeometry(top.left(), top.top(), top.width(), m_alarm->sizeHint().height());
@@ -722,7 +727,7 @@ void TiPlot::SetClock(const PlotClock &clock)
 void TiPlot::SetTimeZone(const QTimeZone &zone)
 {
     m_timeline->SetZone(zone);
-    ScheduleReplot();
+    scheduleReplot();
 }
 
 double TiPlot::NowChartTime()
@@ -745,7 +750,7 @@ QString TiPlot::TimeText(double x) const
     return TimeOfDayText(m_timeline->LocalDaysAt(x));
 }
 
-void TiPlot::MousePressed(QMouseEvent *event)
+void TiPlot::mousePressed(QMouseEvent *event)
 {
     const QPointF pixel = event->position();
     const int lane = m_lanes->LaneAt(pixel);
@@ -756,34 +761,34 @@ void TiPlot::MousePressed(QMouseEvent *event)
     m_dragZoom.lane = lane;
     m_dragZoom.pressPx = pixel;
     m_dragZoom.time = m_time;
-    m_dragZoom.value = RangeOf(lane);
+    m_dragZoom.value = rangeOf(lane);
     m_dragZoom.timeAnchor = m_lanes->TimeAxis(lane)->pixelToCoord(pixel.x());
     m_dragZoom.valueAnchor = m_lanes->ValueAxis(lane)->pixelToCoord(pixel.y());
 }
 
-void TiPlot::MouseMoved(QMouseEvent *event)
+void TiPlot::mouseMoved(QMouseEvent *event)
 {
     if (m_dragZoom.active && event->buttons().testFlag(Qt::LeftButton)) {
         const QPointF drag = event->position() - m_dragZoom.pressPx;
         // from the window at the press, so going back to the press point undoes the zoom
-        SetTimeWindow(ScaledWindow(m_dragZoom.time, m_dragZoom.timeAnchor,
+        setTimeWindow(ScaledWindow(m_dragZoom.time, m_dragZoom.timeAnchor,
                                    std::exp2(-drag.x() / kDragPxPerDoubling)));
-        SetValueRange(m_dragZoom.lane,
+        setValueRange(m_dragZoom.lane,
                       ZoomedValueRange(m_dragZoom.value, m_dragZoom.valueAnchor,
                                        std::exp2(drag.y() / kDragPxPerDoubling)));
-        UserChangedView();
+        userChangedView();
     }
     if (m_cursor.IsVisible())
-        MoveCursor(event->position());
+        moveCursor(event->position());
 }
 
-void TiPlot::MouseReleased(QMouseEvent *event)
+void TiPlot::mouseReleased(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragZoom.active = false;
 }
 
-void TiPlot::MoveCursor(const QPointF &pixel)
+void TiPlot::moveCursor(const QPointF &pixel)
 {
     m_cursorPixel = pixel;
     const PlotReading reading = CursorReading(pixel);
@@ -798,39 +803,39 @@ void TiPlot::MoveCursor(const QPointF &pixel)
 }
 
 // The point the cursor read may be gone.
-void TiPlot::ChannelCleared()
+void TiPlot::channelCleared()
 {
     if (m_cursor.IsVisible())
-        MoveCursor(m_cursorPixel);
-    ScheduleReplot();
+        moveCursor(m_cursorPixel);
+    scheduleReplot();
 }
 
-void TiPlot::PointAdded(int channel, double x, double y)
+void TiPlot::pointAdded(int channel, double x, double y)
 {
     // the first point ever, even one added while paused, uses up the first-point rule
     const bool first = !m_anyPointAdded;
     m_anyPointAdded = true;
     if (m_trackingEnabled) {
-        const int lane = HomeLane(channel);
-        SetTimeWindow(TrackTimeWindow(m_time, x, first));
-        SetValueRange(kShared, TrackValueRange(m_value, y));
-        SetValueRange(lane, TrackValueRange(m_laneState.at(lane).range, y));
+        const int lane = homeLane(channel);
+        setTimeWindow(TrackTimeWindow(m_time, x, first));
+        setValueRange(kShared, TrackValueRange(m_value, y));
+        setValueRange(lane, TrackValueRange(m_laneState.at(lane).range, y));
     }
-    ScheduleReplot();
+    scheduleReplot();
 }
 
-int TiPlot::HomeLane(int channel) const
+int TiPlot::homeLane(int channel) const
 {
     return m_lanes->HomeLane(channel);
 }
 
-void TiPlot::UserChangedView()
+void TiPlot::userChangedView()
 {
     SetTrackingEnabled(false);
     m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-double TiPlot::NewestTime() const
+double TiPlot::newestTime() const
 {
     double newest = std::numeric_limits<double>::quiet_NaN();
     for (const TiPlotChannel *channel : std::as_const(m_channels)) {
@@ -841,20 +846,20 @@ double TiPlot::NewestTime() const
     return newest;
 }
 
-AxisWindow TiPlot::InitialRangeInView(int lane) const
+AxisWindow TiPlot::initialRangeInView(int lane) const
 {
     const AxisWindow initial =
         lane == kShared ? AxisWindow{0, kValueSpan} : m_laneState.at(lane).initial;
     double min = 0;
     double max = 0;
-    return ValueRangeInView(lane, &min, &max) ? GrownValueRange(initial, min, max) : initial;
+    return valueRangeInView(lane, &min, &max) ? GrownValueRange(initial, min, max) : initial;
 }
 
-bool TiPlot::ValueRangeInView(int lane, double *min, double *max) const
+bool TiPlot::valueRangeInView(int lane, double *min, double *max) const
 {
     bool any = false;
     for (int i = 0; i < ChannelCount(); ++i) {
-        if (lane != kShared && lane != HomeLane(i))
+        if (lane != kShared && lane != homeLane(i))
             continue;
         double low = 0;
         double high = 0;
@@ -872,17 +877,17 @@ bool TiPlot::ValueRangeInView(int lane, double *min, double *max) const
 // The members hold the ranges as set, not as read back from the axes: QCPRange keeps the upper
 // end, and XMin + XSpan recomputed from it would drift by rounding. Time axes not shown catch
 // up when they are: a point that scrolls the window sets only the axes in view.
-void TiPlot::SetTimeWindow(AxisWindow window)
+void TiPlot::setTimeWindow(AxisWindow window)
 {
     if (window.min == m_time.min && window.span == m_time.span)
         return;
     if (!QCPRange::validRange(window.min, window.min + window.span))
         return;
     m_time = window;
-    SetTimeAxes(m_lanes->ShownTimeAxes(), TimeRange());
+    setTimeAxes(m_lanes->ShownTimeAxes(), timeRange());
 }
 
-void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range)
+void TiPlot::setTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range)
 {
     m_settingTime = true;
     for (QCPAxis *axis : axes)
@@ -890,24 +895,24 @@ void TiPlot::SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range)
     m_settingTime = false;
 }
 
-QCPRange TiPlot::TimeRange() const
+QCPRange TiPlot::timeRange() const
 {
     return QCPRange(m_time.min, m_time.min + m_time.span);
 }
 
-AxisWindow &TiPlot::RangeOf(int lane)
+AxisWindow &TiPlot::rangeOf(int lane)
 {
     return lane == kShared ? m_value : m_laneState[lane].range;
 }
 
-const AxisWindow &TiPlot::RangeOf(int lane) const
+const AxisWindow &TiPlot::rangeOf(int lane) const
 {
     return lane == kShared ? m_value : m_laneState.at(lane).range;
 }
 
-void TiPlot::SetValueRange(int lane, AxisWindow range)
+void TiPlot::setValueRange(int lane, AxisWindow range)
 {
-    AxisWindow &current = RangeOf(lane);
+    AxisWindow &current = rangeOf(lane);
     if (range.min == current.min && range.span == current.span)
         return;
     if (!QCPRange::validRange(range.min, range.min + range.span))
@@ -918,35 +923,35 @@ void TiPlot::SetValueRange(int lane, AxisWindow range)
 
 // A range set from outside (the mouse, or the program on Plot()'s axes) becomes the window
 // tracking works from, on every time axis. The mouse's pauses tracking.
-void TiPlot::TimeAxisChanged(const QCPRange &range)
+void TiPlot::timeAxisChanged(const QCPRange &range)
 {
     if (m_settingTime)
         return;
     if (range.lower == m_time.min && range.upper == m_time.min + m_time.span)
         return;
     m_time = AxisWindow{range.lower, range.size()};
-    SetTimeAxes(m_lanes->TimeAxes(), range);
+    setTimeAxes(m_lanes->TimeAxes(), range);
     if (m_plot->InUserInput())
-        UserChangedView();
+        userChangedView();
     else
-        ScheduleReplot();
+        scheduleReplot();
 }
 
 // A zoom out by the wheel keeps a range that did not reach below zero from going there.
-void TiPlot::ValueAxisChanged(int lane, const QCPRange &range)
+void TiPlot::valueAxisChanged(int lane, const QCPRange &range)
 {
-    AxisWindow &current = RangeOf(lane);
+    AxisWindow &current = rangeOf(lane);
     if (range.lower == current.min && range.upper == current.min + current.span)
         return;
     const AxisWindow before = current;
     current = AxisWindow{range.lower, range.size()};
     if (!m_plot->InUserInput()) {
-        ScheduleReplot();
+        scheduleReplot();
         return;
     }
-    UserChangedView();
+    userChangedView();
     if (range.size() > before.span && before.min >= 0 && range.lower < 0)
-        SetValueRange(lane, AxisWindow{0, range.size()});
+        setValueRange(lane, AxisWindow{0, range.size()});
 }
 
 int TiPlot::ReplotDelayMs() const
@@ -959,8 +964,20 @@ void TiPlot::SetReplotDelayMs(int ms)
     m_replotTimer.setInterval(std::max(0, ms));
 }
 
-void TiPlot::ScheduleReplot()
+void TiPlot::scheduleReplot()
 {
-    if (!m_replotTimer.isActive())
-        m_replotTimer.start();
+    if (m_replotTimer.isActive())
+        return;
+    const int widthPx = std::max(1, m_plot->axisRect()->width());
+    const double pixelMs = m_time.span * kMsPerDay / widthPx;
+    m_replotTimer.start(int(std::clamp(pixelMs, double(kReplotDelayMs), double(kLongestReplotDelayMs))));
+}
+
+void TiPlot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_replotWhenShown) {
+        m_replotWhenShown = false;
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }

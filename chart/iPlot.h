@@ -38,9 +38,13 @@ public:
     static constexpr double kValueSpan = 10;                   // initial value range
     static constexpr int kTraceWidth = 1;
     // Replots for new points are coalesced: the first change after a replot schedules the next
-    // one this much later, so a burst of points costs one replot and the chart redraws at most
-    // 5 times a second. What the user does is redrawn at the next frame instead.
+    // one at least this much later, so a burst of points costs one replot and the chart redraws
+    // at most 5 times a second; and no sooner than the time one pixel of the time axis stands
+    // for, since the picture cannot change by more than a pixel's worth before (at most a second
+    // later, whatever the zoom). What the user does is redrawn at the next frame instead; a chart
+    // that is not shown draws nothing until it is.
     static constexpr int kReplotDelayMs = 200;
+    static constexpr int kLongestReplotDelayMs = 1000;
     // The tool bar's zoom out and zoom in buttons scale every axis by this factor.
     static constexpr double kZoomInOutFactor = 2;
     // In zoom mode a drag of this many pixels halves (right, up) or doubles (left, down) a span.
@@ -232,6 +236,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The press of a drag in zoom mode: the spans scale from these.
@@ -252,38 +257,38 @@ private:
         AxisWindow initial{0, kValueSpan};
     };
 
-    void SetupToolBar();
-    void ApplyMouseActions();
-    void ZoomBoxAccepted(const QRect &rect);
-    void MousePressed(QMouseEvent *event);
-    void MouseMoved(QMouseEvent *event);
-    void MouseReleased(QMouseEvent *event);
-    void MoveCursor(const QPointF &pixel);
-    void ChannelCleared();
-    void PointAdded(int channel, double x, double y);
-    int HomeLane(int channel) const;
+    void setupToolBar();
+    void applyMouseActions();
+    void zoomBoxAccepted(const QRect &rect);
+    void mousePressed(QMouseEvent *event);
+    void mouseMoved(QMouseEvent *event);
+    void mouseReleased(QMouseEvent *event);
+    void moveCursor(const QPointF &pixel);
+    void channelCleared();
+    void pointAdded(int channel, double x, double y);
+    int homeLane(int channel) const;
     // A pan, zoom or fit by the user: tracking pauses and the chart redraws at the next frame.
-    void UserChangedView();
+    void userChangedView();
     // The range a lane (or the shared axis) starts from, grown by the points of its channels
     // in the time window.
-    AxisWindow InitialRangeInView(int lane) const;
+    AxisWindow initialRangeInView(int lane) const;
     // The latest of the channels' last points; NaN while no channel has one.
-    double NewestTime() const;
-    bool ValueRangeInView(int lane, double *min, double *max) const;
-    void SetTimeWindow(AxisWindow window);
+    double newestTime() const;
+    bool valueRangeInView(int lane, double *min, double *max) const;
+    void setTimeWindow(AxisWindow window);
     // Sets the axes to range without taking it for a change from outside.
-    void SetTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range);
+    void setTimeAxes(const QList<QCPAxis *> &axes, const QCPRange &range);
     // m_time as an axis range.
-    QCPRange TimeRange() const;
+    QCPRange timeRange() const;
     // lane as PlotLanes numbers them: a channel's index, or the shared axis.
-    AxisWindow &RangeOf(int lane);
-    const AxisWindow &RangeOf(int lane) const;
-    void SetValueRange(int lane, AxisWindow range);
-    void TimeAxisChanged(const QCPRange &range);
-    void ValueAxisChanged(int lane, const QCPRange &range);
-    void PlaceAlarmBanner();
-    void StyleLegendEntry(int channel);
-    void ScheduleReplot();
+    AxisWindow &rangeOf(int lane);
+    const AxisWindow &rangeOf(int lane) const;
+    void setValueRange(int lane, AxisWindow range);
+    void timeAxisChanged(const QCPRange &range);
+    void valueAxisChanged(int lane, const QCPRange &range);
+    void placeAlarmBanner();
+    void styleLegendEntry(int channel);
+    void scheduleReplot();
 
     QVBoxLayout *m_layout;   // the tool bar above the chart
     PlotToolBar *m_toolBar;
@@ -308,4 +313,5 @@ private:
     bool m_trackingEnabled = true;
     bool m_anyPointAdded = false;   // Clear does not reset it
     QTimer m_replotTimer;
+    bool m_replotWhenShown = false;   // points came while the chart was not shown
 };

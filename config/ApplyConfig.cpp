@@ -29,15 +29,6 @@ TAppliedConfig ApplyConfig(const TConfigData &config)
     return out;
 }
 
-void ApplyPortSettings(TComPort &port, const TPortSettings &settings)
-{
-    port.SetPort(settings.Name);
-    port.SetBaudRate(settings.Speed);
-    port.SetParityBits(settings.Parity);
-    port.SetDataBits(settings.DataBits);
-    port.SetStopBits(settings.StopBits);
-}
-
 QString NoConfigText(const TConfigData &config, bool fileExists, const QString &folder)
 {
     const uint8_t *image = config.Image();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "config/ConfigData.h"
-#include "serial/ComPort.h"
+#include "serial/LineEnums.h"
 
 #include <QString>
 
@@ -44,5 +44,3 @@ TAppliedConfig ApplyConfig(const TConfigData &config);
 // could not save it, say).
 QString NoConfigText(const TConfigData &config, bool fileExists, const QString &folder);
 
-// Gives the port its name and line settings; opening it is the caller's.
-void ApplyPortSettings(TComPort &port, const TPortSettings &settings);

@@ -4,7 +4,7 @@
 // no stored value is ever an error. A new choice is one row.
 #pragma once
 
-#include "serial/ComPort.h"
+#include "serial/LineEnums.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -119,7 +119,7 @@ void TProgramSession::Acknowledge()
 // it sends nothing more.
 void TProgramSession::trip(const TLimitTrip &trip, TProgramOutcome outcome)
 {
-    emit SendSetPoint(kMinSetPoint);
+    emit SendSetPoint(kMinSetPoint, TSetPointSource::Trip);
     emit LimitTripped(trip);
     Stop(outcome, QStringLiteral("stopped by a safety limit: %1").arg(trip.Text));
 }
@@ -171,7 +171,7 @@ void TProgramSession::handle(const QVector<TRunnerEvent> &events)
             emit StepStarted(e.Step, e.Command, e.SetPoint);
             break;
         case TRunnerEventKind::SetPoint:
-            emit SendSetPoint(e.SetPoint);
+            emit SendSetPoint(e.SetPoint, TSetPointSource::Program);
             break;
         case TRunnerEventKind::End:
             finish(TProgramOutcome::Done, QStringLiteral("ran to its end"));
@@ -204,7 +204,7 @@ void TProgramSession::finish(TProgramOutcome outcome, const QString &why)
     m_timer.stop();
     // the engine is left where the program says before anything else happens
     if (SendsFinalSetPoint(outcome) && m_finalSetPoint != kKeepSetPoint)
-        emit SendSetPoint(m_finalSetPoint);
+        emit SendSetPoint(m_finalSetPoint, TSetPointSource::Program);
     if (m_summary)
         m_summary->Finish(m_clock(), outcome);
     emit Finished(outcome, why);

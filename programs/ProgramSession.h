@@ -66,9 +66,9 @@ public:
     void Acknowledge();
 
 signals:
-    // A byte for the device: a step of the program, its final set-point, or the minimum after
-    // a trip.
-    void SendSetPoint(int setPoint);
+    // A byte for the device: a step of the program or its final set-point (Program), or the
+    // minimum after a trip (Trip).
+    void SendSetPoint(int setPoint, TSetPointSource source);
     // A step started: its number (from 1), its text ("hold 40 30") and its set-point.
     void StepStarted(int step, const QString &command, int setPoint);
     // The program is over: how, and in words for people ("ran to its end", "stopped by the

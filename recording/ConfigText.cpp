@@ -23,7 +23,7 @@ QByteArray ConfigText(const TConfigData &config)
 {
     // the settings as the program applies them, named as the dialog names them ("8N1")
     const TPortSettings port = ApplyConfig(config).Port;
-    QByteArray text = port.Name.toLatin1() + ' ' + QByteArray::number(TComPort::BaudRateValue(port.Speed)) + ' '
+    QByteArray text = port.Name.toLatin1() + ' ' + QByteArray::number(BaudRateValue(port.Speed)) + ' '
                       + ChoiceLabel(kDataBitsChoices, port.DataBits) + ChoiceLabel(kParityChoices, port.Parity)
                       + ChoiceLabel(kStopBitsChoices, port.StopBits) + ' ' + framingText(config.SinglePackets());
     for (const TChannelInfo &c : Channels) {

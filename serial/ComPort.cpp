@@ -50,18 +50,6 @@ TComPort::~TComPort()
     Close();
 }
 
-qint32 TComPort::BaudRateValue(TBaudRate rate)
-{
-    switch (rate) {
-    case br1200: return 1200;
-    case br2400: return 2400;
-    case br4800: return 4800;
-    case br9600: return 9600;
-    case br19200: return 19200;
-    }
-    return 9600;
-}
-
 TDeviceLookup TComPort::LookUpDevice(const QString &port, const TPathQueries &paths)
 {
 #ifdef Q_OS_LINUX

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Exception.h"
+#include "serial/LineEnums.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -13,10 +14,6 @@
 
 #include <functional>
 
-enum TBaudRate { br1200, br2400, br4800, br9600, br19200 };
-enum TParityBits { prNone, prOdd, prEven };
-enum TDataBits { dbSeven, dbEight };
-enum TStopBits { sbOneStopBit, sbTwoStopBits };
 
 // Raised by Open and by the buffer operations when the device refuses.
 class EComPort : public Exception
@@ -110,7 +107,6 @@ public:
     static TDeviceLookup LookUpDevice(const QString &port);
     static TPathQueries RealPaths();
 
-    static qint32 BaudRateValue(TBaudRate rate);
 
 signals:
     // Bytes are waiting: count of them, more than 0.

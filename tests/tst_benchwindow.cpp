@@ -8,6 +8,7 @@
 #include "widgets/iSlider.h"
 #include "chart/PlotAlarmBanner.h"
 #include "programs/ProgramSession.h"
+#include "session/BenchSession.h"
 #include "recording/RecordingFile.h"
 #include "windows/FormMain.h"
 #include "CsvReader.h"

@@ -300,7 +300,7 @@ void TestConfigProgram::deviceGoingAwayMidLine()
     QVERIFY(!m_form->CP1->Connected());
     QVERIFY(answerer.boxes.isEmpty());   // no box: the recording goes on
     QCOMPARE(Stats.Count[chV], 1);
-    QCOMPARE(QByteArray(RxLine), QByteArray("V00"));
+    QCOMPARE(QByteArray(RxLine), QByteArray());   // the cut line is dropped as the device goes
     QVERIFY(m_form->SB1->PanelToolTip(0).contains(QLatin1String("went away")));
 }
 

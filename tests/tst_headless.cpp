@@ -459,7 +459,7 @@ void TestHeadless::programRunsToItsEnd()
     QCOMPARE(bytes, QByteArray("\x14\x15\x16\x17\x01"));
     const QList<CsvRow> rows = ReadCsv(readAll(recordingPath()));
     const QList<QByteArray> events = eventsOf(rows);
-    QCOMPARE(events.count("step"), 2);
+    QCOMPARE(events.count("step"), 3);   // the program's name, then its two steps, as in the window
     QCOMPARE(events.count("setpoint"), 5);
     QCOMPARE(events.mid(events.size() - 2), (QList<QByteArray>{"setpoint", "stop"}));
     QCOMPARE(rows.constLast().value(6), QByteArray("1"));

@@ -62,6 +62,7 @@ private slots:
     void tickStep();
     void timeLabelsDoNotOverlap();
     void burstOfPointsCostsOneReplot();
+    void hiddenChartDrawsWhenShown();
     void background_data();
     void background();
 
@@ -603,6 +604,21 @@ void TestIPlot::background()
     QVERIFY2(std::abs(got.red() - color.red()) <= 1 && std::abs(got.green() - color.green()) <= 1
                  && std::abs(got.blue() - color.blue()) <= 1,
              qPrintable(got.name()));
+}
+
+// A chart that is not shown (its window hidden) draws nothing for the points that come; it draws
+// them once it is shown.
+void TestIPlot::hiddenChartDrawsWhenShown()
+{
+    QTest::qWait(TiPlot::kReplotDelayMs);   // what was due from making the chart is done
+    QSignalSpy replots(m_plot->Plot(), &QCustomPlot::afterReplot);
+    for (int k = 0; k < 100; ++k)
+        m_plot->GetChannel(0)->AddXY(kT0 + k * kSecond, k);
+    QTest::qWait(2 * TiPlot::kLongestReplotDelayMs);
+    QCOMPARE(replots.count(), 0);
+    m_plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_plot));
+    QTRY_VERIFY(replots.count() >= 1);
 }
 
 QTEST_MAIN(TestIPlot)

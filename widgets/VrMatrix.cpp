@@ -170,7 +170,7 @@ bool TVrMatrix::DotLit(const QString &shownText, int cell, int column, int row)
     return (bits >> (kGlyphColumns - 1 - column)) & 1;
 }
 
-void TVrMatrix::PaintUnlit(QPainter &painter) const
+void TVrMatrix::paintUnlit(QPainter &painter) const
 {
     const QRect inner = rect().adjusted(kBevelWidth, kBevelWidth, -kBevelWidth, -kBevelWidth);
     qDrawShadePanel(&painter, rect(), palette(), false, kBevelWidth);
@@ -193,7 +193,7 @@ void TVrMatrix::paintEvent(QPaintEvent *)
         m_unlit = QPixmap(size() * ratio);
         m_unlit.setDevicePixelRatio(ratio);
         QPainter unlitPainter(&m_unlit);
-        PaintUnlit(unlitPainter);
+        paintUnlit(unlitPainter);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_unlit);

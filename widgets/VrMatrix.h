@@ -63,7 +63,7 @@ protected:
 
 private:
     // The unlit matrix changes only with size and colour: drawn once, then only lit dots on it.
-    void PaintUnlit(QPainter &painter) const;
+    void paintUnlit(QPainter &painter) const;
 
     QPixmap m_unlit;
     QString m_text;

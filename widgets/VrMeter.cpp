@@ -93,7 +93,7 @@ void TVrMeter::SetMinValue(int value)
 {
     if (value == m_min || value >= m_max)
         return;
-    ApplyRange(value, m_max);
+    applyRange(value, m_max);
 }
 
 int TVrMeter::MaxValue() const
@@ -105,17 +105,17 @@ void TVrMeter::SetMaxValue(int value)
 {
     if (value == m_max || value <= m_min)
         return;
-    ApplyRange(m_min, value);
+    applyRange(m_min, value);
 }
 
-void TVrMeter::ApplyRange(int min, int max)
+void TVrMeter::applyRange(int min, int max)
 {
     m_min = min;
     m_max = max;
     const int clamped = std::clamp(m_position, m_min, m_max);
     const bool moved = clamped != m_position;
     m_position = clamped;
-    InvalidateFace();
+    invalidateFace();
     emit RangeChanged();
     if (moved) {
         NotifyPosition(this, m_position);
@@ -149,7 +149,7 @@ void TVrMeter::SetCaption(const QString &caption)
     if (caption == m_caption)
         return;
     m_caption = caption;
-    InvalidateFace();
+    invalidateFace();
 }
 
 int TVrMeter::Labels() const
@@ -163,7 +163,7 @@ void TVrMeter::SetLabels(int count)
     if (count == m_labels)
         return;
     m_labels = count;
-    InvalidateFace();
+    invalidateFace();
 }
 
 bool TVrMeter::Stale() const
@@ -249,7 +249,7 @@ QPointF TVrMeter::LabelCentre(double degrees, QSizeF box, double innerRadius)
     return QPointF((innerRadius + reach) * s, -(innerRadius + reach) * c);
 }
 
-void TVrMeter::InvalidateFace()
+void TVrMeter::invalidateFace()
 {
     m_face = QPixmap();
     update();
@@ -264,7 +264,7 @@ void TVrMeter::changeEvent(QEvent *event)
 
 // The face layout keeps its proportions and is centred when the widget is resized; the origin
 // is the needle's pivot.
-void TVrMeter::ToFaceCoordinates(QPainter &painter, const QRect &face) const
+void TVrMeter::toFaceCoordinates(QPainter &painter, const QRect &face) const
 {
     const double scale = std::min(face.width() / kFaceWidth, face.height() / kFaceHeight);
     painter.translate(face.x() + face.width() / 2.0,
@@ -272,7 +272,7 @@ void TVrMeter::ToFaceCoordinates(QPainter &painter, const QRect &face) const
     painter.scale(scale, scale);
 }
 
-void TVrMeter::PaintFace(QPainter &painter, const QRect &face) const
+void TVrMeter::paintFace(QPainter &painter, const QRect &face) const
 {
     const QRect inner = rect().adjusted(kBevelWidth, kBevelWidth, -kBevelWidth, -kBevelWidth);
     qDrawShadePanel(&painter, rect(), palette(), false, kBevelWidth);
@@ -282,7 +282,7 @@ void TVrMeter::PaintFace(QPainter &painter, const QRect &face) const
     painter.fillRect(face, kFaceColor);
     painter.setClipRect(face);
     painter.setRenderHint(QPainter::Antialiasing);
-    ToFaceCoordinates(painter, face);
+    toFaceCoordinates(painter, face);
 
     const QRectF bandRect(-kBandRadius, -kBandRadius, 2 * kBandRadius, 2 * kBandRadius);
     const int zoneStarts[] = {0, YellowFromTick(), RedFromTick(), kTicks - 1};
@@ -334,7 +334,7 @@ void TVrMeter::paintEvent(QPaintEvent *)
         m_face.setDevicePixelRatio(ratio);
         m_face.fill(Qt::transparent);
         QPainter facePainter(&m_face);
-        PaintFace(facePainter, face);
+        paintFace(facePainter, face);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_face);
@@ -344,7 +344,7 @@ void TVrMeter::paintEvent(QPaintEvent *)
         painter.fillRect(face, kStaleVeil);
     painter.setClipRect(face);
     painter.setRenderHint(QPainter::Antialiasing);
-    ToFaceCoordinates(painter, face);
+    toFaceCoordinates(painter, face);
     painter.save();
     painter.rotate(NeedleAngle(m_position, m_min, m_max));
     painter.setPen(QPen(NeedleColor(m_stale), kNeedlePen, Qt::SolidLine, Qt::RoundCap));

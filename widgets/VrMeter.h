@@ -73,11 +73,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void ApplyRange(int min, int max);
+    void applyRange(int min, int max);
     // The scale changes rarely and the needle often: the scale is drawn once into m_face.
-    void InvalidateFace();
-    void PaintFace(QPainter &painter, const QRect &face) const;
-    void ToFaceCoordinates(QPainter &painter, const QRect &face) const;
+    void invalidateFace();
+    void paintFace(QPainter &painter, const QRect &face) const;
+    void toFaceCoordinates(QPainter &painter, const QRect &face) const;
 
     QPixmap m_face;   // bevels, zones, ticks, figures and caption at the widget's size
 

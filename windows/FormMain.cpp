@@ -12,8 +12,7 @@
 #include "widgets/StatusBar.h"
 #include "widgets/VrMatrix.h"
 #include "widgets/VrMeter.h"
-#include "programs/ProgramSession.h"
-#include "recording/RecordingFile.h"
+#include "session/BenchSession.h"
 #include "windows/CanvasLayout.h"
 #include "windows/ChannelWidgets.h"
 #include "windows/MenuShortcuts.h"
@@ -123,10 +122,9 @@ TFormMain::TFormMain(QWidget *parent)
     // a delay lasts at least its time: a coarse timer may fire up to 5 % early
     TimerSleep->setTimerType(Qt::PreciseTimer);
 
-    CP1 = new TComPort(this);
-    CP1->setObjectName(QStringLiteral("CP1"));
-    m_recording = new TRecordingFile(this);
-    m_session = new TProgramSession(this);
+    // the run: its port is the window's CP1
+    m_session = new TBenchSession(this);
+    CP1 = m_session->Port();
 
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -149,24 +147,38 @@ void TFormMain::bindHandlers()
     connect(TimerSleep, &QTimer::timeout, this, [this] { guard([this] { TimerSleepTimer(); }); });
     connect(TimerPolling, &QTimer::timeout, this, [this] { guard([this] { TimerPollingTimer(); }); });
     connect(CP1, &TComPort::RxChar, this, [this](int count) { guard([this, count] { CP1RxChar(count); }); });
-    connect(CP1, &TComPort::DeviceLost, this, [this] { guard([this] { CP1DeviceLost(); }); });
-    connect(CP1, &TComPort::DeviceBack, this, [this] { guard([this] { CP1DeviceBack(); }); });
-    connect(CP1, &TComPort::WaitEnded, this, [this] { guard([this] { CP1WaitEnded(); }); });
     connect(FBClearD, &TFreeButton::clicked, this, [this] { guard([this] { FBClearDClick(); }); });
     connect(FBClearG, &TFreeButton::clicked, this, [this] { guard([this] { FBClearGClick(); }); });
     connect(FreeButton1, &TFreeButton::clicked, this, [this] { guard([this] { FreeButton1Click(); }); });
     connect(S1, &TiSlider::PositionChange, this, [this] { guard([this] { S1PositionChange(); }); });
-    connect(m_recording, &TRecordingFile::Failed, this,
-            [this](const QString &reason) { guard([this, reason] { recordingFailed(reason); }); });
-    connect(m_session, &TProgramSession::SendSetPoint, this, [this](int p) { guard([this, p] { sendProgramSetPoint(p); }); });
-    connect(m_session, &TProgramSession::StepStarted, this, [this](int step, const QString &command, int setPoint) {
+    connect(P1, &TiPlot::AlarmAcknowledged, this, [this] { guard([this] { AcknowledgeAlarm(); }); });
+    bindSession();
+}
+
+// What the run reports, shown.
+void TFormMain::bindSession()
+{
+    connect(m_session, &TBenchSession::LineDecoded, this, [this] { guard([this] { Parse(); }); });
+    connect(m_session, &TBenchSession::DeviceLost, this, [this] { guard([this] { CP1DeviceLost(); }); });
+    connect(m_session, &TBenchSession::DeviceBack, this,
+            [this](qint64 away) { guard([this, away] { CP1DeviceBack(away); }); });
+    connect(m_session, &TBenchSession::WaitEnded, this, [this] { guard([this] { CP1WaitEnded(); }); });
+    connect(m_session, &TBenchSession::SetPointSent, this,
+            [this](int p, TSetPointSource source) { guard([=] { setPointSent(p, source); }); });
+    connect(m_session, &TBenchSession::StepStarted, this, [this](int step, const QString &command, int setPoint) {
         guard([=] { programStepStarted(step, command, setPoint); });
     });
-    connect(m_session, &TProgramSession::Finished, this,
-            [this](TProgramOutcome outcome, const QString &why) { guard([=] { programFinished(outcome, why); }); });
-    connect(m_session, &TProgramSession::LimitTripped, this,
+    connect(m_session, &TBenchSession::ProgramFinished, this,
+            [this](TProgramOutcome outcome, const QString &why, const QString &steps, const QString &error) {
+                guard([=] { programFinished(outcome, why, steps, error); });
+            });
+    connect(m_session, &TBenchSession::LimitTripped, this,
             [this](const TLimitTrip &trip) { guard([this, trip] { limitTripped(trip); }); });
-    connect(P1, &TiPlot::AlarmAcknowledged, this, [this] { guard([this] { AcknowledgeAlarm(); }); });
+    connect(m_session, &TBenchSession::LimitsChanged, this, [this] { guard([this] { showLimits(); }); });
+    connect(m_session, &TBenchSession::AlarmAcknowledged, this, [this] { guard([this] { alarmAcknowledged(); }); });
+    connect(m_session, &TBenchSession::RecordingChanged, this, [this] { guard([this] { recordingChanged(); }); });
+    connect(m_session, &TBenchSession::RecordingFailed, this,
+            [this](const QString &reason) { guard([this, reason] { recordingFailed(reason); }); });
 }
 
 TFormMain::~TFormMain() = default;

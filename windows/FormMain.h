@@ -4,7 +4,7 @@
 #pragma once
 
 #include "acquisition/Channel.h"
-#include "acquisition/Simulation.h"
+#include "acquisition/SetPoint.h"
 #include "config/ApplyConfig.h"
 #include "base/ApplicationTitle.h"
 #include "widgets/Guard.h"
@@ -17,9 +17,8 @@
 class QAction;
 class QLabel;
 class QMessageBox;
-class TFileWatch;
+class TBenchSession;
 class TProgramEditor;
-class TProgramSession;
 class TStepTable;
 struct TLimitTrip;
 class QScrollArea;
@@ -77,15 +76,15 @@ public:
     // Brings the port, the meter ranges and the sample interval in line with ConfigData.
     void ConfigProgram();
 
-    // Receive event of CP1: count bytes are waiting.
+    // Receive event of CP1: count bytes are waiting; the session decodes the lines they end.
     void CP1RxChar(int count);
-    // CP1 closed itself because its device went away: wait for it to come back.
+    // CP1 closed itself because its device went away; the session waits for it.
     void CP1DeviceLost();
     // The device waited for is there again and CP1 is open.
-    void CP1DeviceBack();
+    void CP1DeviceBack(qint64 awaySeconds);
     // The device waited for is there but refused: waiting is over.
     void CP1WaitEnded();
-    // Decodes the line collected in RxLine and shows what it carried.
+    // Shows what the line the session decoded last carried.
     void Parse();
     // Shows the chosen channel's statistics on the read-outs.
     void Display();
@@ -107,7 +106,7 @@ public:
     // Closes the recording cleanly (synced), with a stop row saying why.
     void StopRecording(const char *detail);
     bool IsRecording() const;
-    TRecordingFile *Recording() const { return m_recording; }
+    TRecordingFile *Recording() const;
     // Asked for on the command line: record as soon as the window is up.
     void SetRecordAtStart(const QString &file) { m_recordAtStart = true; m_recordAtStartFile = file; }
     // The chart's points as CSV (time,V,A,RPM,C), written whole or not at all.
@@ -118,11 +117,12 @@ public:
     bool RunProgramFile(const QString &path);
     void StopProgram(TProgramOutcome outcome, const QString &why);
     bool ProgramRunning() const;
-    TProgramSession *Session() const { return m_session; }
+    // The bench run this window shows and commands.
+    TBenchSession *Session() const { return m_session; }
     // Asked for on the command line: run this program once the window is up.
     void SetProgramAtStart(const QString &path) { m_programAtStart = path; }
-    // Reads limits.ini again, judges it against the configuration in force and shows whether
-    // limits are in force, and why not; limits that leave force end a running program.
+    // Reads limits.ini again (the session judges it against the configuration in force; limits
+    // that leave force end a running program) and shows whether limits are in force, and why not.
     void LoadLimits();
     // The user saw the safety alarm: the slider sends again.
     void AcknowledgeAlarm();
@@ -152,27 +152,29 @@ private:
     void createControls(QWidget *canvas);
     void createChannelControls(QWidget *canvas);
     void bindHandlers();
-    void simulateTick();
+    void bindSession();
     void applyMeterRanges(const TAppliedConfig &applied);
     void applySampleInterval(const TAppliedConfig &applied);
     void showPortStatus(const QString &text, const QString &toolTip);
     QString waitingTip() const;
     void showReadingsOld(bool old);
     void recordingFailed(const QString &reason);
+    void showRecordingNotice(const QString &reason);
     void recordingChanged();
     void stopRecordingByHand();
-    void recordConfiguration();
     void createMenus();
     void bindChartTools();
     void applyChartRanges(const TAppliedConfig &applied);
     void saveDataAs();
     void savePictureAs();
-    // One byte to the device, recorded; the slider no longer waits for a first set-point.
-    bool sendSetPoint(int setPoint);
-    void sendProgramSetPoint(int setPoint);
+    // A byte went to the device: the slider shows a program's or a trip's, and no longer waits
+    // for a first set-point.
+    void setPointSent(int setPoint, TSetPointSource source);
     void programStepStarted(int step, const QString &command, int setPoint);
-    void programFinished(TProgramOutcome outcome, const QString &why);
+    void programFinished(TProgramOutcome outcome, const QString &why, const QString &stepsFile, const QString &error);
     void limitTripped(const TLimitTrip &trip);
+    void showLimits();
+    void alarmAcknowledged();
     void updateProgramActions();
     void showNotice(const QString &title, const QString &text);
     void showAbout();
@@ -189,26 +191,18 @@ private:
 
     QScrollArea *m_scroll;
     QWidget *m_splash = nullptr;
-    TAppliedConfig m_applied{};   // the configuration as last applied
-    QDateTime m_awaySince;        // when the device went away, while it is waited for
     bool m_readingsOld = false;   // the device went away and no line has come since
-    TRecordingFile *m_recording;
-    int m_lastSetPoint = 0;       // the last byte sent to the device, 0 before the first
-    bool m_simulationRecorded = false;   // simulation was on at the last row that says
     bool m_recordAtStart = false;
     QString m_recordAtStartFile;
     QMessageBox *m_recordingNotice = nullptr;
     QMessageBox *m_notice = nullptr;
-    TProgramSession *m_session;
-    bool m_limitsInForce = true;        // limits.ini is absent or good, and can act: programs may start
-    TFileWatch *m_limitsWatch = nullptr;
+    TBenchSession *m_session;
     QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
     QString m_programAtStart;
     QTimer *m_recordTipTimer;
     TProgramEditor *m_programEditor = nullptr;
     TStepTable *m_stepTable = nullptr;
     QTimer *m_stepTimer;
-    TRandom m_random;   // the simulation's generator, the same sequence at every run
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;
 };

@@ -58,7 +58,7 @@ void TFormMain::stopRecordingByHand()
     if (!IsRecording())
         return;
     StopRecording("stopped by the user");
-    showNotice(tr("Recording"), tr("The recording stopped: %1 rows in\n%2").arg(m_recording->RowCount()).arg(m_recording->Path()));
+    showNotice(tr("Recording"), tr("The recording stopped: %1 rows in\n%2").arg(Recording()->RowCount()).arg(Recording()->Path()));
 }
 
 // The button shows whether a recording runs, and its tool tip the file and its rows; the status
@@ -68,14 +68,14 @@ void TFormMain::recordingChanged()
     QAction *record = P1->ToolBar()->Action(PlotToolBar::Tool::Record);
     const bool on = IsRecording();
     record->setChecked(on);
-    record->setToolTip(on ? tr("Recording to %1: %2 rows (Ctrl+R stops)").arg(m_recording->Path()).arg(m_recording->RowCount())
+    record->setToolTip(on ? tr("Recording to %1: %2 rows (Ctrl+R stops)").arg(Recording()->Path()).arg(Recording()->RowCount())
                           : tr("Record every reading to a file in recordings/ (Ctrl+R)"));
-    const qint64 s = m_recording->ElapsedMs() / 1000;
+    const qint64 s = Recording()->ElapsedMs() / 1000;
     const QString elapsed = QStringLiteral("%1:%2:%3")
                                 .arg(s / 3600)
                                 .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(s % 60, 2, 10, QLatin1Char('0'));
-    SB1->SetIndicator(on ? tr("\u25CF REC %1  %2").arg(elapsed, QFileInfo(m_recording->Path()).fileName()) : QString());
+    SB1->SetIndicator(on ? tr("\u25CF REC %1  %2").arg(elapsed, QFileInfo(Recording()->Path()).fileName()) : QString());
     if (on && !m_recordTipTimer->isActive())
         m_recordTipTimer->start();
     else if (!on)

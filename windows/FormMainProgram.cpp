@@ -1,20 +1,12 @@
-// Bench programs and safety limits in the window: a program run from the menu or the command
-// line drives the set-point through the slider, marks its steps on the chart and in the
-// recording, and writes its step summaries beside the recording; the limits of limits.ini are
-// checked on every reading, and a trip sends the minimum, stops a program, shows a banner,
-// sounds and holds the slider until the user acknowledges it.
-#include "acquisition/Channel.h"
-#include "limits/LimitsInForce.h"
-#include "limits/SafetyLimits.h"
-#include "base/FileWatch.h"
-#include "widgets/ClickSound.h"
-#include "serial/ComPort.h"
+// Bench programs and safety limits in the window: the session runs a program from the menu or
+// the command line and checks the limits on every reading; the window marks the steps on the
+// chart, shows their summaries, and on a trip shows a banner, sounds and holds the slider until
+// the user acknowledges it.
 #include "chart/iPlot.h"
+#include "limits/SafetyLimits.h"
+#include "session/BenchSession.h"
+#include "widgets/ClickSound.h"
 #include "widgets/iSlider.h"
-#include "programs/ProgramSession.h"
-#include "programs/StepsFile.h"
-#include "recording/RecordingFile.h"
-#include "recording/StepTimes.h"
 #include "windows/FormMain.h"
 #include "windows/LimitsDialog.h"
 #include "windows/ProgramEditor.h"
@@ -24,9 +16,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QTimer>
 #include <QMessageBox>
-#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -79,7 +70,7 @@ void TFormMain::showStepSummaries()
 void TFormMain::refreshStepSummaries()
 {
     if (m_stepTable)
-        m_stepTable->SetResults(m_session->Results(), m_session->Step());
+        m_stepTable->SetResults(m_session->Program()->Results(), m_session->Program()->Step());
 }
 
 // The limits as the dialog leaves them are in force at once.
@@ -93,112 +84,76 @@ void TFormMain::editLimits()
 
 void TFormMain::LoadLimits()
 {
-    if (!m_limitsWatch) {
-        // a file changed on disk is read again at once: the corner never says "in force" of a
-        // file that no longer is
-        m_limitsWatch = new TFileWatch(QLatin1String(kLimitsFileName), this);
-        connect(m_limitsWatch, &TFileWatch::Changed, this, [this] { guard([this] { LoadLimits(); }); });
-    }
-    const TLimitsInForce judged = JudgeLimits(LoadSafetyLimits(QLatin1String(kLimitsFileName)), ConfigData);
-    m_limitsInForce = judged.InForce;
-    m_session->SetLimits(judged.Limits);
-    if (!judged.InForce)
-        m_session->LimitsLost(judged.Message);
-    QPalette pal = m_limitsState->palette();
-    if (!judged.InForce)
+    m_session->LoadLimits();
+}
+
+// The corner of the menu bar: whether limits are in force, and in its tool tip why not.
+void TFormMain::showLimits()
+{
+    const TLimitsInForce &limits = m_session->Limits();
+    if (!limits.InForce)
         m_limitsState->setText(tr("Limits NOT in force"));
-    else if (judged.Any)
-        m_limitsState->setText(tr("Limits: %1").arg(SafetyLimitsSummary(judged.Limits)));
+    else if (limits.Any)
+        m_limitsState->setText(tr("Limits: %1").arg(SafetyLimitsSummary(limits.Limits)));
     else
         m_limitsState->setText(tr("No safety limits"));
-    pal.setColor(QPalette::WindowText, m_limitsInForce ? palette().color(QPalette::WindowText) : kLimitsNotInForce);
+    QPalette pal = m_limitsState->palette();
+    pal.setColor(QPalette::WindowText, limits.InForce ? palette().color(QPalette::WindowText) : kLimitsNotInForce);
     m_limitsState->setPalette(pal);
     QFont font = m_limitsState->font();
-    font.setBold(!m_limitsInForce);
+    font.setBold(!limits.InForce);
     m_limitsState->setFont(font);
-    m_limitsState->setToolTip(judged.Message);
+    m_limitsState->setToolTip(limits.Message);
     updateProgramActions();
 }
 
 bool TFormMain::ProgramRunning() const
 {
-    return m_session->IsRunning();
+    return m_session->ProgramRunning();
 }
 
 bool TFormMain::RunProgramFile(const QString &path)
 {
-    // the limits as the file holds them now, whatever was seen of it before
-    LoadLimits();
-    QString refused;
-    const TProgramParse parsed = LoadProgram(path);
-    if (m_session->IsRunning())
-        refused = tr("A program runs already: stop it first.");
-    else if (!parsed.Ok)
-        refused = parsed.Error;
-    else if (!m_limitsInForce)
-        refused = m_limitsState->toolTip() + tr("\nPrograms cannot start until %1 is mended.").arg(QLatin1String(kLimitsFileName));
-    else if (m_session->Tripped())
-        refused = tr("The safety alarm is not acknowledged yet.");
-    else if (!CP1->Connected())
-        refused = tr("The port is not open: a program needs its device.");
-    else if (!StartRecording())
-        refused = tr("The recording could not start: %1").arg(m_recording->ErrorText());
-    if (!refused.isEmpty()) {
-        QMessageBox::warning(this, tr("Bench program"), tr("The program does not run.\n\n%1").arg(refused));
+    const TProgramStart start = m_session->RunProgram(path);
+    if (!start.Started()) {
+        QMessageBox::warning(this, tr("Bench program"), tr("The program does not run.\n\n%1").arg(start.Why));
         return false;
     }
-    recordingChanged();
-    m_recording->AppendEvent(TRecordEvent::Step, (tr("program %1").arg(path)).toStdString());
     // the table shows the steps live while the program runs
     showStepSummaries();
     m_stepTimer->start();
-    m_session->Start(parsed.Program, m_lastSetPoint);
     updateProgramActions();
     return true;
 }
 
 void TFormMain::StopProgram(TProgramOutcome outcome, const QString &why)
 {
-    m_session->Stop(outcome, why);
+    m_session->StopProgram(outcome, why);
 }
 
-// A byte of the program or of a safety trip: sent, recorded, and shown on the slider without
-// the slider sending it again.
-void TFormMain::sendProgramSetPoint(int setPoint)
+void TFormMain::programStepStarted(int, const QString &, int setPoint)
 {
-    if (!sendSetPoint(setPoint))
-        return;
-    const QSignalBlocker quiet(S1);
-    S1->SetPosition(setPoint);
-}
-
-void TFormMain::programStepStarted(int step, const QString &command, int setPoint)
-{
-    m_recording->AppendEvent(TRecordEvent::Step, StepEventText(step, command, setPoint).toStdString());
     P1->AddMarker(QString::number(setPoint));
 }
 
-// The steps file beside the recording; a program that did not run to its end is told.
-void TFormMain::programFinished(TProgramOutcome outcome, const QString &why)
+// A program that did not run to its end is told, and where its step summaries went.
+void TFormMain::programFinished(TProgramOutcome outcome, const QString &why, const QString &stepsFile, const QString &error)
 {
-    QString error, steps;
-    const bool written =
-        WriteStepsFile(m_recording->Path(), m_session->Results(), TStepTimes(m_session->Now()).Text(), &steps, &error);
     m_stepTimer->stop();
     refreshStepSummaries();
     updateProgramActions();
     // a trip is told by the banner; a program that ran to its end by its table
     const bool done = outcome == TProgramOutcome::Done;
+    const bool written = !stepsFile.isEmpty();
     if ((done || m_session->Tripped()) && written)
         return;
     QString text = done ? tr("The bench program ran to its end.") : tr("The bench program %1.").arg(why);
-    text += written ? tr("\nStep summaries: %1").arg(steps) : tr("\nThe step summaries could not be written: %1").arg(error);
+    text += written ? tr("\nStep summaries: %1").arg(stepsFile) : tr("\nThe step summaries could not be written: %1").arg(error);
     showNotice(tr("Bench program"), text);
 }
 
 void TFormMain::limitTripped(const TLimitTrip &trip)
 {
-    m_recording->AppendEvent(TRecordEvent::Limit, trip.Text.toStdString());
     // the banner goes once acknowledged; the mark stays at its moment
     P1->AddMarker(QString(), PlotMarker::Kind::Trip);
     P1->ShowAlarm(tr("SAFETY LIMIT: %1. Set-point %2 sent.").arg(trip.Text).arg(kMinSetPoint));
@@ -211,6 +166,10 @@ void TFormMain::limitTripped(const TLimitTrip &trip)
 void TFormMain::AcknowledgeAlarm()
 {
     m_session->Acknowledge();
+}
+
+void TFormMain::alarmAcknowledged()
+{
     P1->HideAlarm();
     S1->setEnabled(true);
     S1->setToolTip(QString());
@@ -219,7 +178,7 @@ void TFormMain::AcknowledgeAlarm()
 
 void TFormMain::updateProgramActions()
 {
-    const bool running = m_session->IsRunning();
+    const bool running = m_session->ProgramRunning();
     ActionRunProgram->setEnabled(!running);
     ActionStopProgram->setEnabled(running);
     ActionAcknowledge->setEnabled(m_session->Tripped());

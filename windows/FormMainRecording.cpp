@@ -1,10 +1,11 @@
-// Recording from the window: the file is opened and closed here; the receive path, the slider,
-// applying the configuration and the port's coming and going add their rows. Recording never
-// changes what the window shows or what is sent.
+// Recording from the window: the session records; the window starts and stops it, says when it
+// failed, and saves the chart's own points. Recording never changes what the window shows or
+// what is sent.
 #include "config/ConfigData.h"
 #include "chart/iPlot.h"
 #include "recording/ChartExport.h"
 #include "recording/RecordingFile.h"
+#include "session/BenchSession.h"
 #include "windows/FormMain.h"
 
 #include <QMessageBox>
@@ -12,59 +13,43 @@
 
 bool TFormMain::StartRecording(const QString &file)
 {
-    if (IsRecording())
+    if (m_session->StartRecording(file))
         return true;
-    const bool opened = file.isEmpty() ? m_recording->Open(QLatin1String(kRecordingsFolder), ConfigData, m_lastSetPoint)
-                                       : m_recording->OpenFile(file, ConfigData, m_lastSetPoint);
-    if (!opened) {
-        recordingFailed(m_recording->ErrorText());
-        return false;
-    }
-    m_simulationRecorded = ConfigData.Simulation() != 0;
-    if (m_simulationRecorded)
-        m_recording->AppendEvent(TRecordEvent::SimulationOn);
-    recordingChanged();
-    return true;
+    showRecordingNotice(m_session->Recording()->ErrorText());
+    return false;
 }
 
 void TFormMain::StopRecording(const char *detail)
 {
-    if (!m_recording->IsRecording())
-        return;
-    m_recording->Close(detail);   // a failure is reported through Failed
-    recordingChanged();
+    m_session->StopRecording(detail);
 }
 
 bool TFormMain::IsRecording() const
 {
-    return m_recording->IsRecording();
+    return m_session->IsRecording();
+}
+
+TRecordingFile *TFormMain::Recording() const
+{
+    return m_session->Recording();
+}
+
+void TFormMain::recordingFailed(const QString &reason)
+{
+    showRecordingNotice(reason + tr("\nEvery row written before is in the file."));
 }
 
 // Told in a box that does not hold the window: reception and the chart go on behind it.
-void TFormMain::recordingFailed(const QString &reason)
+void TFormMain::showRecordingNotice(const QString &reason)
 {
-    m_recording->Close();
-    recordingChanged();
     if (!m_recordingNotice) {
         m_recordingNotice = new QMessageBox(QMessageBox::Warning, tr("Recording stopped"), QString(), QMessageBox::Ok, this);
         m_recordingNotice->setObjectName(QStringLiteral("RecordingNotice"));
         m_recordingNotice->setModal(false);
     }
     m_recordingNotice->setText(tr("The recording could not go on."));
-    m_recordingNotice->setInformativeText(reason + tr("\nEvery row written before is in the file."));
+    m_recordingNotice->setInformativeText(reason);
     m_recordingNotice->show();
-}
-
-// The configuration as applied, and simulation switched on or off, as rows.
-void TFormMain::recordConfiguration()
-{
-    if (!m_recording->IsRecording())
-        return;
-    m_recording->AppendConfig(ConfigData);
-    const bool simulation = ConfigData.Simulation() != 0;
-    if (simulation != m_simulationRecorded)
-        m_recording->AppendEvent(simulation ? TRecordEvent::SimulationOn : TRecordEvent::SimulationOff);
-    m_simulationRecorded = simulation;
 }
 
 bool TFormMain::SaveChartData(const QString &path, QString *error) const

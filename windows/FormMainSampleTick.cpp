@@ -1,11 +1,10 @@
-// The sample tick, which records the enabled channels on the chart or runs the simulation, and
-// the two clear buttons.
-#include "acquisition/RxLine.h"
-#include "acquisition/Simulation.h"
+// The sample tick, which records the enabled channels on the chart or, in simulation mode, has
+// the session make up and decode one line per channel; and the two clear buttons.
 #include "acquisition/Stats.h"
+#include "chart/iPlot.h"
 #include "config/ConfigData.h"
 #include "serial/ComPort.h"
-#include "chart/iPlot.h"
+#include "session/BenchSession.h"
 #include "widgets/PCheck.h"
 #include "windows/ChannelWidgets.h"
 
@@ -17,7 +16,7 @@ constexpr TChannel kTickOrder[] = {chA, chV, chR, chC};
 void TFormMain::TimerPollingTimer()
 {
     if (ConfigData.Simulation() != 0) {
-        simulateTick();
+        m_session->SimulateTick();
         return;
     }
     // no device, no readings: held values drawn on would pass for live ones
@@ -27,16 +26,6 @@ void TFormMain::TimerPollingTimer()
         const TChannelWidgets &w = ChannelWidgets[ch];
         if ((this->*w.EnableBox)->Checked())
             P1->GetChannel(w.ChartChannel)->AddYNow(Stats.Current[ch]);
-    }
-}
-
-// One made-up line per channel, each decoded as if it had been received; a line that was
-// being received is replaced.
-void TFormMain::simulateTick()
-{
-    for (const TSimulatedRow &row : SimulatedRows) {
-        RxCount = SimulatedLine(m_random, row, RxLine, kRxLineSize);
-        Parse();
     }
 }
 

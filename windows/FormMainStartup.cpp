@@ -2,6 +2,7 @@
 // at the end.
 #include "config/ConfigData.h"
 #include "serial/ComPort.h"
+#include "session/BenchSession.h"
 #include "windows/FormMain.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,5 @@ void TFormMain::TimerSleepTimer()
 void TFormMain::FormClose()
 {
     SaveView();
-    StopProgram(TProgramOutcome::Stopped, tr("stopped: the window closed"));
-    StopRecording("window closed");
-    CP1->Close();
+    m_session->End(tr("stopped: the window closed"), "window closed");
 }

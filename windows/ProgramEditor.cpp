@@ -85,7 +85,11 @@ TProgramEditor::TProgramEditor(QWidget *parent)
     updateButtons();
 }
 
-TProgramEditor::~TProgramEditor() = default;
+TProgramEditor::~TProgramEditor()
+{
+    // the focused line loses focus while the base class destroys its children: this part is gone by then
+    FinalEdit->disconnect(this);
+}
 
 void TProgramEditor::createControls()
 {
