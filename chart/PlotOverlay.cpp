@@ -203,6 +203,15 @@ void PlotOverlay::draw(QCPPainter *painter)
         drawDeviceLost(painter);
 }
 
+double MarkerLabelLeft(double x, double width, const QRect &area)
+{
+    const double right = x + kMarkerLabelGapPx;
+    if (right + width <= area.right() + 1)
+        return right;
+    // the newest moment is at the right edge: a trip there is read in full, left of its line
+    return std::max(double(area.left()), x - kMarkerLabelGapPx - width);
+}
+
 // The markers of one kind: a line through every rect; the label at the top of the first, right
 // of the line.
 void PlotOverlay::drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &rects,
@@ -241,7 +250,8 @@ void PlotOverlay::drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
             continue;   // outside: it takes no row
         const QRect text = metrics.boundingRect(marker.label);
         const double height = metrics.height() + kMarkerLabelPadding.top() + kMarkerLabelPadding.bottom();
-        const double left = x + kMarkerLabelGapPx;
+        const double width = text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right();
+        const double left = MarkerLabelLeft(x, width, area);
         // the first row whose labels end left of this one
         int row = 0;
         while (row < rows->size() && rows->at(row) >= left)
@@ -251,8 +261,7 @@ void PlotOverlay::drawMarkers(QCPPainter *painter, const QList<QCPAxisRect *> &r
                 continue;
             row = 0;   // a trip is always named, over what stands there
         }
-        const QRectF box(left, area.top() + kMarkerLabelGapPx + row * (height + 1),
-                         text.width() + kMarkerLabelPadding.left() + kMarkerLabelPadding.right(), height);
+        const QRectF box(left, area.top() + kMarkerLabelGapPx + row * (height + 1), width, height);
         if (row == rows->size())
             rows->append(box.right());
         else

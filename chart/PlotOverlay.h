@@ -35,6 +35,10 @@ struct PlotSpan
     Kind kind = Kind::Gap;
 };
 
+// Where a marker's label of width starts for a line at pixel x in area: right of the line, or
+// left of it where the right would cut it.
+double MarkerLabelLeft(double x, double width, const QRect &area);
+
 class PlotOverlay : public QCPLayerable
 {
     Q_OBJECT

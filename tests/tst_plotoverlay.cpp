@@ -61,6 +61,9 @@ private slots:
     void markersStandAtTheirMoment();
     void tripMarkerStaysRedAtItsMoment_data();
     void tripMarkerStaysRedAtItsMoment();
+    void markerLabelStaysInside_data();
+    void markerLabelStaysInside();
+    void tripAtTheNewestMomentIsReadInFull();
     void simulatedNoticeLeavesTheNewestData_data();
     void simulatedNoticeLeavesTheNewestData();
     void deviceLostNoticeLeavesTheNewestData_data();
@@ -232,6 +235,51 @@ void TestPlotOverlay::tripMarkerStaysRedAtItsMoment()
     m_plot->ClearMarkers();
     QVERIFY(m_plot->Markers().isEmpty());
     QVERIFY(!ColumnHas(Picture(), after, area.top(), area.bottom(), kTripColor));
+}
+
+void TestPlotOverlay::markerLabelStaysInside_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("left");
+    // the area spans pixels 100..499
+    QTest::newRow("room on the right") << 200.0 << 50.0 << 203.0;
+    QTest::newRow("just fits on the right") << 447.0 << 50.0 << 450.0;
+    QTest::newRow("a pixel short: left of the line") << 448.0 << 50.0 << 395.0;
+    QTest::newRow("at the right edge") << 499.0 << 120.0 << 376.0;
+    QTest::newRow("wider than the room on both sides") << 150.0 << 390.0 << 100.0;
+}
+
+void TestPlotOverlay::markerLabelStaysInside()
+{
+    QFETCH(double, x);
+    QFETCH(double, width);
+    QFETCH(double, left);
+    QCOMPARE(MarkerLabelLeft(x, width, QRect(100, 10, 400, 200)), left);
+}
+
+// While following, the newest moment is at the right edge: a trip there is where the user looks,
+// and its label must be read whole, not cut by the edge.
+void TestPlotOverlay::tripAtTheNewestMomentIsReadInFull()
+{
+    TiPlotChannel *v = m_plot->GetChannel(0);
+    for (int i = 0; i < 80; ++i) {   // longer than the time window: it follows
+        v->AddYNow(5 + i % 3);
+        m_clock.Advance(10000);
+    }
+    v->AddYNow(6);
+    const QString label = QStringLiteral("C 90.6 above max 90");
+    m_plot->AddMarker(label, PlotMarker::Kind::Trip);
+    const double tripAt = m_plot->NowChartTime();
+    const QImage image = Picture();
+    const QCPAxisRect *first = m_plot->Plot()->axisRects().first();
+    const double x = first->axis(QCPAxis::atBottom)->coordToPixel(tripAt);
+    QVERIFY(x > first->rect().right() - 40);   // the newest moment is near the edge
+    const int advance = QFontMetrics(m_plot->Plot()->font()).horizontalAdvance(label);
+    int red = 0;
+    for (int px = first->rect().left(); px <= first->rect().right(); ++px)
+        red += Near(image.pixelColor(px, first->rect().top() + 4), kTripColor) ? 1 : 0;
+    QVERIFY2(red > advance * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(red).arg(advance)));
 }
 
 void TestPlotOverlay::simulatedNoticeLeavesTheNewestData_data()

@@ -11,10 +11,13 @@
 #include "windows/ReviewWindow.h"
 #include "windows/RunReport.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -79,6 +82,7 @@ private slots:
     void statuses_data();
     void statuses();
     void cutShortSaysSo();
+    void staysOnThePage();
     void windowGetsItsViewBack();
 
 private:
@@ -100,6 +104,8 @@ void TestRunReport::initTestCase()
     WriteTestFile(folder + QStringLiteral("/limits.ini"), "[C]\nmax=50\n");
     QVERIFY(QDir(folder).mkdir(QStringLiteral("programs")));
     WriteTestFile(folder + QStringLiteral("/programs/steps.txt"),
+                  "# a comment line longer than the page is wide, as users write them: it is wrapped, never cut "
+                  "at the page's edge, and its last word is WHOLE\n"
                   "settle 1\nhold 20 3\nhold 40 3\nhold 60 3\nhold 80 20\n");
 
     QProcess device;
@@ -197,6 +203,39 @@ void TestRunReport::statuses()
 }
 
 // A recording cut by a kill says so in its report.
+// Nothing of the report is cut by the page's edge: the chart keeps the shape it is drawn at, the
+// program's long lines wrap, the steps table's headings stay whole.
+void TestRunReport::staysOnThePage()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("page.pdf"));
+    QCOMPARE(recorder({"--report", m_recording, "--out", pdf}), 0);
+    QVERIFY(pdfText(pdf, 1).contains(QStringLiteral("its last word is WHOLE")));
+    const QString steps = pdfText(pdf);
+    for (const QString &heading : {QStringLiteral("settling s"), QStringLiteral("overshoot %"), QStringLiteral("ended")})
+        QVERIFY2(steps.contains(heading), qPrintable(heading));
+
+    const QString picture = m_dir.filePath(QStringLiteral("page-2"));
+    QCOMPARE(RunTool(QStringLiteral("pdftoppm"), {"-r", "50", "-png", "-singlefile", "-f", "2", "-l", "2", pdf, picture}), 0);
+    const QImage page(picture + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    // the chart is the dark blue area (the heading above it is black): its box, and the white left
+    // right of it before the page's edge
+    QRect chart;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (qBlue(p) > 60 && qBlue(p) - qRed(p) > 40 && qGray(p) < 100)
+                chart |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!chart.isEmpty());
+    const double drawnRatio = 1000.0 / 640.0;   // the chart's layout size
+    const double ratio = double(chart.width()) / chart.height();
+    QVERIFY2(std::abs(ratio - drawnRatio) < 0.05 * drawnRatio, qPrintable(QString::number(ratio)));
+    const double marginPx = 15 / 25.4 * 50;   // 15 mm at 50 dpi
+    QVERIFY2(page.width() - 1 - chart.right() >= marginPx - 2, qPrintable(QString::number(chart.right())));
+}
+
 void TestRunReport::cutShortSaysSo()
 {
     WorkingFolder folder;

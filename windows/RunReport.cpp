@@ -27,9 +27,7 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-// The chart and the curves are laid out at this size in points of the page (the document's
-// pixels), and drawn at the pictures' sizes.
-constexpr int kPageWidthPx = 680;
+// The chart and the curves are laid out at this size, and drawn at the pictures' sizes.
 const QSize kChartLayoutSize(1000, 640);
 const QSize kCurvesLayoutSize(700, 420);
 const QMarginsF kPageMarginsMm(15, 15, 15, 15);
@@ -40,6 +38,16 @@ constexpr int kFontPoints = 9;
 constexpr int kLoadTimeoutMs = 30 * 60 * 1000;
 
 const QString kChartImage = QStringLiteral("report://chart");
+// A document pixel is a pixel of a screen at this resolution: the page's paint rect in them.
+constexpr double kDocumentDpi = 96;
+
+// The document laid out as the pages it is printed on: unpaginated, the printing adds margins of
+// its own and a picture as wide as the page is cut at its right.
+QSizeF documentPageSize(const QPdfWriter &writer)
+{
+    const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Inch);
+    return QSizeF(paint.width() * kDocumentDpi, paint.height() * kDocumentDpi);
+}
 
 QString esc(const QString &text)
 {
@@ -230,7 +238,18 @@ bool WriteRunReport(TReviewWindow &review, const QString &path, QString *why)
             stepErrors << reason;
     }
 
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QObject::tr("Run report: %1").arg(name));
+    writer.setCreator(QStringLiteral("Rotavolt recorder"));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(kPageMarginsMm, QPageLayout::Millimeter);
+
     QTextDocument document;
+    document.setPageSize(documentPageSize(writer));
+    const int pictureWidth = int(document.pageSize().width() - 2 * document.documentMargin());
     QFont font = document.defaultFont();
     font.setPointSize(kFontPoints);
     // no shaping, so no ligatures: text copied from the PDF (or read by pdftotext) has "fi", not
@@ -238,7 +257,8 @@ bool WriteRunReport(TReviewWindow &review, const QString &path, QString *why)
     font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setDefaultStyleSheet(QStringLiteral("th { background-color: #e8e8e8; } h1 { font-size: 16pt; } "
-                                                 "h2 { font-size: 13pt; } h3 { font-size: 10pt; }"));
+                                                 "h2 { font-size: 13pt; } h3 { font-size: 10pt; } "
+                                                 "pre { white-space: pre-wrap; }"));
     document.addResource(QTextDocument::ImageResource, QUrl(kChartImage),
                          wholeRunPicture(review, kChartLayoutSize, kReportChartWidthPx));
 
@@ -249,7 +269,7 @@ bool WriteRunReport(TReviewWindow &review, const QString &path, QString *why)
     html += programSection(run);
     html += tripsSection(run);
     html += QStringLiteral("<h2 style='page-break-before: always'>%1</h2>").arg(esc(QObject::tr("The run in lanes")));
-    html += QStringLiteral("<p><img src='%1' width='%2'></p>").arg(kChartImage).arg(kPageWidthPx);
+    html += QStringLiteral("<p><img src='%1' width='%2'></p>").arg(kChartImage).arg(pictureWidth);
 
     html += QStringLiteral("<h2 style='page-break-before: always'>%1</h2>").arg(esc(QObject::tr("Steps")));
     if (steps.isEmpty())
@@ -267,22 +287,13 @@ bool WriteRunReport(TReviewWindow &review, const QString &path, QString *why)
                 curves.append(MakeCurve(table, TCurveX::Setpoint, kind.y));
             const QString url = QStringLiteral("report://curves-%1").arg(QLatin1String(kind.key));
             document.addResource(QTextDocument::ImageResource, QUrl(url), curvesPicture(curves, TCurveX::Setpoint, kind.y));
-            html += QStringLiteral("<p><img src='%1' width='%2'></p>").arg(url).arg(kPageWidthPx * 3 / 4);
+            html += QStringLiteral("<p><img src='%1' width='%2'></p>").arg(url).arg(pictureWidth * 3 / 4);
         }
     }
     document.setHtml(html);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setTitle(QObject::tr("Run report: %1").arg(name));
-        writer.setCreator(QStringLiteral("Rotavolt recorder"));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(kPageMarginsMm, QPageLayout::Millimeter);
-        document.print(&writer);
-    }
+    document.print(&writer);
+    buffer.close();
     QSaveFile file(path);
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *why = QObject::tr("Cannot write %1: %2").arg(path, file.errorString());
