@@ -405,6 +405,26 @@ void TestReviewWindow::curvesWindowSaves()
     QCOMPARE(curves.Table()->model()->rowCount(), 8);
     QCOMPARE(curves.Plot()->graphCount(), 2);
     QCOMPARE(curves.Plot()->plottableCount(), 4);   // each with its bars
+    // the table is read by eye: figures as a person writes them, not as a double stores them (a
+    // reading of 239 tenths is 23.900000000000002)
+    WriteTestFile(QStringLiteral("c-steps.csv"),
+                  "step,command,setpoint,start,duration_s,count,V_mean,V_min,V_max,A_mean,A_min,A_max,RPM_mean,"
+                  "RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended\n"
+                  "1,hold 20 30,20,0,30,1907,12.39507079181982,12.3,12.5,1.3804667016255954,1.3,1.44,"
+                  "600.1494493969586,582,614,23.171630833770056,22.3,23.900000000000002,17.110966963817905,,,,done\n");
+    TCurvesWindow noisy;
+    QVERIFY2(noisy.AddFiles({QStringLiteral("c-steps.csv")}, &why), qPrintable(why));
+    noisy.SetAxes(TCurveX::RpmMean, TCurveY::C);
+    const QAbstractItemModel *table = noisy.Table()->model();
+    const QRegularExpression readable(QStringLiteral("^-?\\d+(\\.\\d{1,3})?$"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 2; column < table->columnCount(); ++column) {
+            const QString text = table->index(row, column).data().toString();
+            QVERIFY2(readable.match(text).hasMatch(), qPrintable(QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(text)));
+        }
+    }
+    QCOMPARE(table->index(0, 2).data().toString(), QStringLiteral("600.149"));
+    QCOMPARE(table->index(0, 5).data().toString(), QStringLiteral("23.9"));
     curves.SetAxes(TCurveX::RpmMean, TCurveY::P);
     QCOMPARE(curves.Plot()->xAxis->label(), QStringLiteral("RPM mean"));
     QCOMPARE(curves.Plot()->plottableCount(), 2);   // the power has no bars

@@ -1,7 +1,6 @@
 // The characteristic curves window.
 #include "windows/CurvesWindow.h"
 
-#include "base/DecimalText.h"
 #include "windows/CurvesPlot.h"
 
 #include <QBuffer>
@@ -25,9 +24,22 @@ namespace {
 
 const QSize kFirstSize(820, 640);
 
+// Shown to be read: three decimals at most, no trailing zeros (the CSV saved keeps every digit).
+constexpr int kShownDecimals = 3;
+
+QString shown(double v)
+{
+    QString text = QString::number(v, 'f', kShownDecimals);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString cell(const std::optional<double> &v)
 {
-    return v ? ShortestText(*v) : QString();
+    return v ? shown(*v) : QString();
 }
 
 } // namespace
@@ -131,8 +143,8 @@ void TCurvesWindow::refresh()
             QList<QStandardItem *> row;
             auto *name = new QStandardItem(QStringLiteral("%1 %2").arg(run + 1).arg(m_curves.at(run).Name));
             name->setData(CurveColor(run), Qt::DecorationRole);
-            row << name << new QStandardItem(QString::number(p.Step)) << new QStandardItem(ShortestText(p.X))
-                << new QStandardItem(QString::number(p.Y, 'f', 3)) << new QStandardItem(cell(p.Min))
+            row << name << new QStandardItem(QString::number(p.Step)) << new QStandardItem(shown(p.X))
+                << new QStandardItem(shown(p.Y)) << new QStandardItem(cell(p.Min))
                 << new QStandardItem(cell(p.Max));
             m_model->appendRow(row);
         }
