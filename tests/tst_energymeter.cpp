@@ -1,6 +1,7 @@
 // Energy, charge and the power of the last second against sums worked out by hand: streams of
 // lines (constant, ramps, a channel missing from some lines, device gaps, Clear Data between).
 #include "acquisition/EnergyMeter.h"
+#include "acquisition/EnergyText.h"
 
 #include <QtTest>
 
@@ -58,6 +59,8 @@ class TestEnergyMeter : public QObject
 private slots:
     void streams_data();
     void streams();
+    void texts_data();
+    void texts();
 };
 
 // J = W s; Wh = J / 3600; mAh = A s / 3.6.
@@ -133,6 +136,28 @@ void TestEnergyMeter::streams()
     QVERIFY2(same(meter.EnergyWh(), wh), "Wh " + shown(meter.EnergyWh()));
     QVERIFY2(same(meter.ChargeMah(), mah), "mAh " + shown(meter.ChargeMah()));
     QVERIFY2(same(meter.PowerW(), watts), "W " + shown(meter.PowerW()));
+}
+
+// What the window and the status lines show: fixed decimals, "-" for a figure not there.
+void TestEnergyMeter::texts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing yet") << "" << "- W, - Wh, - mAh";
+    QTest::newRow("constant") << "0 V12 A2; 1000 V12 A2; 2000 V12 A2; 3000 V12 A2" << "24.0 W, 0.020 Wh, 1.7 mAh";
+    QTest::newRow("an hour") << "0 V12.5 A2.25; 3600000 V12.5 A2.25" << "28.1 W, 28.125 Wh, 2250.0 mAh";
+    QTest::newRow("A only") << "0 A2; 1000 A2" << "- W, - Wh, 0.6 mAh";
+    QTest::newRow("power gone quiet") << "0 V12 A2; 500 V12 A2; 1600 C30" << "- W, 0.003 Wh, 0.3 mAh";
+}
+
+void TestEnergyMeter::texts()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, text);
+    TEnergyMeter meter;
+    feed(meter, script);
+    QCOMPARE(EnergyText(meter), text);
 }
 
 QTEST_GUILESS_MAIN(TestEnergyMeter)
