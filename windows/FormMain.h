@@ -158,6 +158,7 @@ private:
     void showPortStatus(const QString &text, const QString &toolTip);
     QString waitingTip() const;
     void showReadingsOld(bool old);
+    void showEnergy();
     void recordingFailed(const QString &reason);
     void showRecordingNotice(const QString &reason);
     void recordingChanged();
@@ -198,6 +199,7 @@ private:
     QMessageBox *m_notice = nullptr;
     TBenchSession *m_session;
     QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
+    QLabel *m_energyReadout;             // beside it: power, energy and charge of the session
     QString m_programAtStart;
     QTimer *m_recordTipTimer;
     TProgramEditor *m_programEditor = nullptr;
