@@ -327,24 +327,27 @@ void TestSpanStats::energyAndChargeByHand()
         s.Line(10, 1, 600, 20);     // 10 s
         s.Close();
     }
-    const std::unique_ptr<LoadedRun> loaded = LoadRun(QStringLiteral("run.csv"));
-    const auto at = [&loaded](double fromS, double toS) {
-        return loaded->Run->Figures(fromS / 86400, toS / 86400, loaded->Traces.Sources);
-    };
-    // power 24, 24, 48 W, then 10 W a second for a second: 24 + 36 + 10 = 70 J; charge from 1 s to
-    // 3 s at 2 to 4 A (6 A s), then 1 A s: 7 A s; nothing over the 6 s away
-    const TSpanFigures all = at(-1, 100);
-    QVERIFY(qFuzzyCompare(*all.EnergyWh * 3600, 70.0));
-    QVERIFY(qFuzzyCompare(*all.ChargeMah * 3.6, 7.0));
-    // 2 s to 9 s: the power points at 2, 3 and 9 s, joined only before the gap: 36 J; the A
-    // points at 3 and 9 s are not joined: 0 A s
-    const TSpanFigures span = at(1.5, 9);
-    QVERIFY(qFuzzyCompare(*span.EnergyWh * 3600, 36.0));
-    QCOMPARE(*span.ChargeMah, 0.0);
-    // a span of one line: a point, nothing integrated
-    QCOMPARE(*at(2, 2).EnergyWh, 0.0);
-    QVERIFY(!at(2, 2).ChargeMah);   // the line at 2 s has no A
-    QVERIFY(!at(4, 8).EnergyWh && !at(4, 8).ChargeMah);   // away: no readings at all
+    // in one chunk, and in chunks of a row or two: the gap between chunks too
+    for (const qint64 chunk : {qint64(1) << 20, qint64(100)}) {
+        const std::unique_ptr<LoadedRun> loaded = LoadRun(QStringLiteral("run.csv"), chunk);
+        const auto at = [&loaded](double fromS, double toS) {
+            return loaded->Run->Figures(fromS / 86400, toS / 86400, loaded->Traces.Sources);
+        };
+        // power 24, 24, 48 W, then 10 W a second for a second: 24 + 36 + 10 = 70 J; charge from 1 s to
+        // 3 s at 2 to 4 A (6 A s), then 1 A s: 7 A s; nothing over the 6 s away
+        const TSpanFigures all = at(-1, 100);
+        QVERIFY(qFuzzyCompare(*all.EnergyWh * 3600, 70.0));
+        QVERIFY(qFuzzyCompare(*all.ChargeMah * 3.6, 7.0));
+        // 2 s to 9 s: the power points at 2, 3 and 9 s, joined only before the gap: 36 J; the A
+        // points at 3 and 9 s are not joined: 0 A s
+        const TSpanFigures span = at(1.5, 9);
+        QVERIFY(qFuzzyCompare(*span.EnergyWh * 3600, 36.0));
+        QCOMPARE(*span.ChargeMah, 0.0);
+        // a span of one line: a point, nothing integrated
+        QCOMPARE(*at(2, 2).EnergyWh, 0.0);
+        QVERIFY(!at(2, 2).ChargeMah);   // the line at 2 s has no A
+        QVERIFY(!at(4, 8).EnergyWh && !at(4, 8).ChargeMah);   // away: no readings at all
+    }
 }
 
 // The statistics' own memory: a small share of what the chart's 18.2 bytes a reading leave of 24.
