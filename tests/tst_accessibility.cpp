@@ -606,7 +606,7 @@ void TestAccessibility::energyReadout()
     now = 1000;
     ReceiveLine();
     // 12 V x 15 A for 1 s: 180 J, 15 A s
-    QCOMPARE(readout->text(), QStringLiteral("180.0 W, 0.050 Wh, 4.2 mAh"));
+    QTRY_COMPARE(readout->text(), QStringLiteral("180.0 W, 0.050 Wh, 4.2 mAh"));
     QCOMPARE(iface->text(QAccessible::Description), readout->text());
 
     Interface(QStringLiteral("FBClearD"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -89,7 +90,11 @@ void TFormMain::createMenus()
     m_limitsState->setContentsMargins(6, 0, 6, 0);
     row->addWidget(m_limitsState);
     bar->setCornerWidget(corner);
-    showEnergy();
+    m_energyTimer = new QTimer(this);
+    m_energyTimer->setSingleShot(true);
+    m_energyTimer->setInterval(1000 / kFramesPerSecond);
+    connect(m_energyTimer, &QTimer::timeout, this, [this] { guard([this] { refreshEnergy(); }); });
+    refreshEnergy();
     updateProgramActions();
 }
 

@@ -15,6 +15,9 @@
 #include "windows/ChannelWidgets.h"
 #include "windows/FormMain.h"
 
+#include <QLabel>
+#include <QTimer>
+
 void TFormMain::CP1RxChar(int count)
 {
     m_session->Receive(count);
@@ -56,8 +59,14 @@ void TFormMain::Display()
     VMCurrent->SetText(QLatin1String(texts.Current));
 }
 
-// The session's figures; a screen reader hears them as the read-out's description.
 void TFormMain::showEnergy()
+{
+    if (!m_energyTimer->isActive())
+        m_energyTimer->start();
+}
+
+// The session's figures; a screen reader hears them as the read-out's description.
+void TFormMain::refreshEnergy()
 {
     const QString text = EnergyText(m_session->Energy());
     if (text == m_energyReadout->text())
