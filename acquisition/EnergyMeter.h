@@ -66,7 +66,7 @@ private:
     std::optional<double> m_latestA;
     int64_t m_latestTime = 0;
     bool m_anyLine = false;
-    // the current stretch's power points from the last before the window on; Before runs on
-    // from the stretch's first point
+    // the power points of the current stretch (since Clear or Break) in the last second, and the
+    // one before them that the window's start cuts
     std::deque<TPoint> m_recent;
 };
