@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/QuitSignals.h"
+#include "acquisition/EnergyText.h"
 #include "config/ConfigData.h"
 #include "config/LineSettings.h"
 #include "limits/SafetyLimits.h"
@@ -214,10 +215,10 @@ void THeadless::status() const
                         .arg(counts.LinesDropped)
                         .arg(counts.EventsWaiting);
     }
-    say(QStringLiteral("%1 lines decoded, %2 rows written, %3%4")
+    say(QStringLiteral("%1 lines decoded, %2 rows written, %3; %4%5")
             .arg(m_lines)
             .arg(m_session.Recording()->RowCount())
-            .arg(m_session.Recording()->Path(), published));
+            .arg(m_session.Recording()->Path(), EnergyText(m_session.Energy()), published));
 }
 
 void THeadless::end(int exitCode, const char *detail)

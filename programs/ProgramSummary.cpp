@@ -22,13 +22,28 @@ void TProgramSummary::StartStep(int step, qint64 time)
         return;
     if (m_running) {
         m_running->Finish(time);
-        m_finished.append(m_running->Result());
+        TStepResult result = m_running->Result();
+        addDrawn(result);
+        m_finished.append(result);
     }
     m_running.emplace(step, m_program.Steps[step - 1], time, m_lastRpm, m_changes[step - 1]);
+    m_whAtStart = m_energy.EnergyWh();
+    m_mahAtStart = m_energy.ChargeMah();
+}
+
+void TProgramSummary::addDrawn(TStepResult &result) const
+{
+    const std::optional<double> wh = m_energy.EnergyWh();
+    const std::optional<double> mah = m_energy.ChargeMah();
+    if (wh)
+        result.EnergyWh = *wh - m_whAtStart.value_or(0);
+    if (mah)
+        result.ChargeMah = *mah - m_mahAtStart.value_or(0);
 }
 
 void TProgramSummary::AddLine(qint64 time, const TLineReadings &line)
 {
+    m_energy.AddLine(time, line);
     if (m_running)
         m_running->AddLine(time, line);
     if (line.Present[chR] && std::isfinite(line.Value[chR]))
@@ -41,14 +56,19 @@ void TProgramSummary::Finish(qint64 time, TProgramOutcome outcome)
     if (!m_running)
         return;
     m_running->Finish(time, outcome);
-    m_finished.append(m_running->Result());
+    TStepResult result = m_running->Result();
+    addDrawn(result);
+    m_finished.append(result);
     m_running.reset();
 }
 
 QVector<TStepResult> TProgramSummary::Results() const
 {
     QVector<TStepResult> results = m_finished;
-    if (m_running)
-        results.append(m_running->Result());
+    if (m_running) {
+        TStepResult result = m_running->Result();
+        addDrawn(result);
+        results.append(result);
+    }
     return results;
 }

@@ -2,6 +2,7 @@
 // the steps file is written from them when the program ends or is stopped.
 #pragma once
 
+#include "acquisition/EnergyMeter.h"
 #include "programs/StepSummary.h"
 
 #include <QVector>
@@ -10,6 +11,9 @@
 
 // Fed the same step starts the runner returns and every decoded line, also the lines before
 // the program starts (the last rpm before a step is where its response is measured from).
+// Energy and charge run on through the whole program, from its first line, and each step gets
+// what they grew by while it ran: a trapezoid that a step's start cuts counts in the step that
+// starts, so the steps add up to the program's whole.
 class TProgramSummary
 {
 public:
@@ -31,7 +35,13 @@ public:
     QVector<TStepResult> Results() const;
 
 private:
+    // The energy and charge drawn since the running step started, into result.
+    void addDrawn(TStepResult &result) const;
+
     TBenchProgram m_program;
+    TEnergyMeter m_energy;
+    std::optional<double> m_whAtStart;     // of the running step
+    std::optional<double> m_mahAtStart;
     QVector<bool> m_changes;               // per step: its set-point differs from the one before
     QVector<TStepResult> m_finished;
     std::optional<TStepSummary> m_running;

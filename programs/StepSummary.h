@@ -31,6 +31,9 @@ struct TStepResult
     std::optional<double> PowerMean;   // W, from V x A
     TRpmResponse Response;       // only for a hold that changed the set-point
     std::optional<TProgramOutcome> Ended;   // how the step ended; none while it runs
+    // Drawn during the step, ramps too (see TProgramSummary); none without V and A (or A) readings.
+    std::optional<double> EnergyWh;
+    std::optional<double> ChargeMah;
 
     double DurationSeconds() const { return double(End - Start) / 1000.0; }
 };

@@ -40,6 +40,8 @@ QStringList header()
     }
     columns << QStringLiteral("P_mean") << QStringLiteral("rise_s") << QStringLiteral("settling_s")
             << QStringLiteral("overshoot_pct") << QStringLiteral("ended");
+    // after the columns older readers know, never before them
+    columns << QStringLiteral("Wh") << QStringLiteral("mAh");
     return columns;
 }
 
@@ -58,6 +60,8 @@ QStringList row(const TStepResult &step, const TStartText &startText)
           << (hold ? numberCell(step.Response.SettlingSeconds) : QString())
           << (hold ? numberCell(step.Response.OvershootPercent) : QString());
     cells << (step.Ended ? OutcomeWord(*step.Ended) : QString());
+    // drawn during any step, a ramp too
+    cells << numberCell(step.EnergyWh) << numberCell(step.ChargeMah);
     return cells;
 }
 

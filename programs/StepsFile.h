@@ -23,6 +23,7 @@ QString StepsFileName(const QString &recordingFile, int run = 1);
 // The file's content: a header row and one row per result, UTF-8, '\n' line ends, fields
 // quoted where RFC 4180 needs it. Numbers are the shortest text that reads back to the same
 // double, with a '.'; a missing figure, and every summary figure of a ramp, is an empty cell.
+// Columns are only ever appended: ended, then Wh and mAh (drawn during the step, ramps too).
 QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText);
 
 // Writes StepsCsv beside the recording, as the first of its steps files that does not exist yet

@@ -66,6 +66,7 @@ void TChunkParser::addRow(const TReviewRow &row, TParsedChunk *chunk)
     }
     chunk->Events.push_back(TChunkEvent{t, row.Event, row.Setpoint, row.Time, UnescapeDetail(row.Detail)});
     if (row.Event == TRecordEvent::DeviceLost) {
+        chunk->Gaps.push_back(qsizetype(chunk->Rows.size()));
         for (int ch = 0; ch < kChannelCount; ++ch)
             chunk->Points[ch].push_back(TRunPoint{t, std::numeric_limits<double>::quiet_NaN()});
     }

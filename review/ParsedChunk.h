@@ -53,6 +53,8 @@ struct TParsedChunk
     // Per row of readings, in order: bit ch set when the row carried channel ch.
     std::vector<uint8_t> Rows;
     std::vector<TRunPoint> Points[kChannelCount];
+    // Per device-lost row, in order: how many rows of readings of the chunk came before it.
+    std::vector<qsizetype> Gaps;
     std::vector<TChunkEvent> Events;
     // The set-point of the chunk's first row, then every change after it.
     std::vector<TSetpointChange> Setpoints;

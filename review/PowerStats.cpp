@@ -1,6 +1,7 @@
 // Mean electrical power of a span.
 #include "review/PowerStats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,17 +25,66 @@ double latestBefore(const TPointSource &points, qsizetype index)
     return std::nan("");
 }
 
+constexpr double kSecondsPerDay = 86400.0;
+
 } // namespace
 
-void TPowerStats::AddLine(bool hasV, bool hasA, qsizetype vIndex, qsizetype aIndex, double power)
+void TPowerStats::AddLine(bool hasV, bool hasA, qsizetype vIndex, qsizetype aIndex, double power, double time,
+                          bool afterGap)
 {
     const qsizetype line = m_values.Size();
     const uint32_t code = (hasV ? kHasV : 0) | (hasA ? kHasA : 0);
     const int slot = int(line % kLinesPerBlock);
-    if (slot == 0)
+    const Line here{time, power};
+    if (afterGap && line > 0)
+        m_gapLines.push_back(line);
+    else if (line > 0)
+        m_integral += Trapezoid(m_last, here);
+    m_last = here;
+    if (slot == 0) {
         m_blocks.Append(Block{uint32_t(vIndex), uint32_t(aIndex), 0});
+        m_energy.Append(m_integral);
+    }
     m_blocks.Last().Codes |= code << (2 * slot);
     m_values.Append(power);
+}
+
+// W s; a product too large for a double adds nothing.
+double TPowerStats::Trapezoid(const Line &from, const Line &to)
+{
+    const double area = (from.Power + to.Power) / 2 * (to.Time - from.Time) * kSecondsPerDay;
+    return std::isfinite(area) ? area : 0;
+}
+
+bool TPowerStats::AfterGap(qsizetype line) const
+{
+    return std::binary_search(m_gapLines.begin(), m_gapLines.end(), line);
+}
+
+// The same sums in the same order as AddLine made them: spans add up to the whole run exactly.
+double TPowerStats::EnergyAt(qsizetype line, const TPointSource &v, const TPointSource &a) const
+{
+    const qsizetype block = line / kLinesPerBlock;
+    Line lines[kLinesPerBlock];
+    Decode(block, v, a, lines);
+    double integral = m_energy[block];
+    for (int j = 1; j <= int(line % kLinesPerBlock); ++j) {
+        if (!AfterGap(block * kLinesPerBlock + j))
+            integral += Trapezoid(lines[j - 1], lines[j]);
+    }
+    return integral;
+}
+
+std::optional<double> TPowerStats::EnergyBetween(const TPointSource &v, const TPointSource &a, double from,
+                                                 double to) const
+{
+    if (m_blocks.IsEmpty() || !(from <= to))
+        return std::nullopt;
+    const qsizetype first = FirstLine(v, a, from, false);
+    const qsizetype end = FirstLine(v, a, to, true);
+    if (first >= end)
+        return std::nullopt;
+    return EnergyAt(end - 1, v, a) - EnergyAt(first, v, a);
 }
 
 int TPowerStats::Decode(qsizetype block, const TPointSource &v, const TPointSource &a, Line *lines) const
@@ -120,5 +170,6 @@ TFigures TPowerStats::Between(const TPointSource &v, const TPointSource &a, doub
 
 size_t TPowerStats::MemoryBytes() const
 {
-    return m_blocks.MemoryBytes() + m_values.MemoryBytes();
+    return m_blocks.MemoryBytes() + m_values.MemoryBytes() + m_energy.MemoryBytes()
+           + m_gapLines.capacity() * sizeof(qsizetype);
 }

@@ -191,6 +191,7 @@ std::unique_ptr<TParsedChunk> TRecordingLoader::freshChunk()
     for (std::vector<TRunPoint> &points : chunk->Points)
         points.clear();
     chunk->Events.clear();
+    chunk->Gaps.clear();
     chunk->Setpoints.clear();
     chunk->NamedFaults.clear();
     chunk->Bytes = chunk->Lines = chunk->Faults = chunk->GoodRows = 0;

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSecondsPerHour = 3600.0;
+constexpr double kMilliPerUnit = 1000.0;
 constexpr double kMsPerDay = 86400000.0;
 // 1970-01-01 on the chart's scale of days since 1899-12-30
 constexpr double kUnixEpochChartDays = 25569.0;
@@ -79,6 +81,8 @@ void TReviewRun::Take(TParsedChunk &chunk, TTraceSink &sink)
         const qsizetype kept = order(ch, points);
         if (kept > 0)
             sink.Append(ch, points.data(), kept);
+        if (ch == chA)
+            m_charge.Append(points.data(), kept);
     }
     takePower(chunk, vBase, aBase);
     takeSetpoints(chunk, sink);
@@ -125,28 +129,41 @@ void TReviewRun::takePower(const TParsedChunk &chunk, qsizetype vBase, qsizetype
     const qsizetype aCount = m_size[chA] - aBase;
     qsizetype vNext = 0;
     qsizetype aNext = 0;
-    for (const uint8_t row : chunk.Rows) {
+    size_t gap = 0;
+    for (qsizetype r = 0; r < qsizetype(chunk.Rows.size()); ++r) {
+        for (; gap < chunk.Gaps.size() && chunk.Gaps[gap] <= r; ++gap)
+            m_gapPending = true;
+        const uint8_t row = chunk.Rows[size_t(r)];
         const bool hasV = row & (1u << chV);
         const bool hasA = row & (1u << chA);
         if (!hasV && !hasA)
             continue;
+        double time = 0;
         qsizetype vIndex = vBase + vNext;
         qsizetype aIndex = aBase + aNext;
         if (hasV) {
             while (vNext < vCount && std::isnan(v[size_t(vNext)].Y))
                 ++vNext;
             vIndex = vBase + vNext;
+            time = v[size_t(vNext)].X;
             m_latestV = v[size_t(vNext++)].Y;
         }
         if (hasA) {
             while (aNext < aCount && std::isnan(a[size_t(aNext)].Y))
                 ++aNext;
             aIndex = aBase + aNext;
+            if (!hasV)
+                time = a[size_t(aNext)].X;
             m_latestA = a[size_t(aNext++)].Y;
         }
-        if (m_latestV && m_latestA)
-            m_power.AddLine(hasV, hasA, vIndex, aIndex, *m_latestV * *m_latestA);
+        if (m_latestV && m_latestA) {
+            m_power.AddLine(hasV, hasA, vIndex, aIndex, *m_latestV * *m_latestA, time, m_gapPending);
+            m_gapPending = false;
+        }
     }
+    // a device-lost row after the chunk's last line is a gap before the next chunk's first
+    if (gap < chunk.Gaps.size())
+        m_gapPending = true;
 }
 
 void TReviewRun::pushSetpoint(TTraceSink &sink, double x, double y)
@@ -248,6 +265,14 @@ TSpanFigures TReviewRun::Figures(double from, double to, const TPointSource *con
         figures.Channel[ch] = m_stats[ch].Range(first, end, [&points](qsizetype i) { return points.Y(i); });
     }
     figures.Power = m_power.Between(*traces[chV], *traces[chA], from, to);
+    if (figures.Power.Count > 0) {
+        if (const std::optional<double> ws = m_power.EnergyBetween(*traces[chV], *traces[chA], from, to))
+            figures.EnergyWh = *ws / kSecondsPerHour;
+    }
+    if (figures.Channel[chA].Count > 0) {
+        if (const std::optional<double> as = m_charge.Between(*traces[chA], from, to))
+            figures.ChargeMah = *as * kMilliPerUnit / kSecondsPerHour;
+    }
     if (m_facts.HasRows) {
         figures.From = std::max(from, m_facts.FirstX);
         figures.To = std::min(to, m_facts.LastX);
@@ -258,7 +283,7 @@ TSpanFigures TReviewRun::Figures(double from, double to, const TPointSource *con
 
 size_t TReviewRun::MemoryBytes() const
 {
-    size_t bytes = m_power.MemoryBytes();
+    size_t bytes = m_power.MemoryBytes() + m_charge.MemoryBytes();
     for (const TBlockStats &stats : m_stats)
         bytes += stats.MemoryBytes();
     return bytes;

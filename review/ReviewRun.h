@@ -9,6 +9,7 @@
 #include "review/ParsedChunk.h"
 #include "review/PointSource.h"
 #include "review/PowerStats.h"
+#include "review/TraceIntegral.h"
 #include "review/ReviewFormat.h"
 
 #include <QList>
@@ -83,6 +84,10 @@ struct TSpanFigures
 {
     TFigures Channel[kChannelCount];
     TFigures Power;
+    // Drawn over the span: trapezoids between its consecutive lines, none across a device gap;
+    // none without power (or A) readings in the span.
+    std::optional<double> EnergyWh;
+    std::optional<double> ChargeMah;
     // The span as far as it covers the run's rows; Seconds is 0 when it misses them.
     double From = 0;
     double To = 0;
@@ -128,6 +133,8 @@ private:
     QVector<TRunEvent> m_events;
     TBlockStats m_stats[kChannelCount];
     TPowerStats m_power;
+    TTraceIntegral m_charge;         // of the A trace
+    bool m_gapPending = false;       // a device-lost row since the last line of power
     qint64 m_lineBase = 0;           // lines of the chunks taken
     bool m_originSet = false;
     double m_lastX[kTraceCount];

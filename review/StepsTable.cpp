@@ -102,6 +102,8 @@ bool ReadStepsText(const QByteArray &text, TStepsTable *table, QString *why)
     const int settling = column(QStringLiteral("settling_s"));
     const int overshoot = column(QStringLiteral("overshoot_pct"));
     const int ended = column(QStringLiteral("ended"));
+    const int energy = column(QStringLiteral("Wh"));
+    const int charge = column(QStringLiteral("mAh"));
     int mean[kChannelCount], min[kChannelCount], max[kChannelCount];
     bool complete = step == 0 && command >= 0 && setpoint >= 0 && start >= 0 && duration >= 0 && count >= 0
                     && power >= 0 && rise >= 0 && settling >= 0 && overshoot >= 0;
@@ -118,6 +120,7 @@ bool ReadStepsText(const QByteArray &text, TStepsTable *table, QString *why)
     }
     table->Rows.clear();
     table->HasEnded = ended >= 0;
+    table->HasEnergy = energy >= 0 && charge >= 0;
     QStringList fields;
     for (int n = 1; n < lines.size(); ++n) {
         const QString where = QObject::tr("line %1").arg(n + 1);
@@ -154,6 +157,8 @@ bool ReadStepsText(const QByteArray &text, TStepsTable *table, QString *why)
         ok = ok && readOptional(fields.at(power), &row.PowerMean) && readOptional(fields.at(rise), &row.RiseSeconds)
              && readOptional(fields.at(settling), &row.SettlingSeconds)
              && readOptional(fields.at(overshoot), &row.OvershootPercent);
+        if (table->HasEnergy)
+            ok = ok && readOptional(fields.at(energy), &row.EnergyWh) && readOptional(fields.at(charge), &row.ChargeMah);
         if (!ok) {
             *why = QObject::tr("%1: a figure is no number").arg(where);
             return false;

@@ -1,5 +1,6 @@
 // A steps file read back: the table a bench program leaves beside its recording, one row per step
-// with its summary. Files written before the ended column was added read as well.
+// with its summary. Files written before the ended column, or the Wh and mAh columns, were added
+// read as well.
 #pragma once
 
 #include "acquisition/Channel.h"
@@ -26,6 +27,8 @@ struct TStepsRow
     std::optional<double> SettlingSeconds;
     std::optional<double> OvershootPercent;
     QString Ended;                   // "done", "limit", ...; empty in older files
+    std::optional<double> EnergyWh;  // drawn during the step; none in older files
+    std::optional<double> ChargeMah;
 };
 
 struct TStepsTable
@@ -33,6 +36,7 @@ struct TStepsTable
     QString Path;
     QVector<TStepsRow> Rows;
     bool HasEnded = false;           // the file has the ended column
+    bool HasEnergy = false;          // the file has the Wh and mAh columns
 };
 
 // The largest steps file read: 999 steps are a few hundred kB.

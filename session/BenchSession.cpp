@@ -110,9 +110,16 @@ void TBenchSession::decodeLine()
     for (int i = 0; i < m_line.Decoded.ReadingCount; ++i)
         RecordReading(m_line.Decoded.Readings[i].Channel, m_line.Decoded.Readings[i].Value);
     m_line.Readings = ReadingsOf(m_line.Decoded);
+    m_energy.AddLine(m_program->Now(), m_line.Readings);
     m_recording->AppendLine(m_line.Text, m_line.Readings);
     m_program->Line(m_line.Readings);   // the safety limits and a running program's summaries
     emit LineDecoded();
+}
+
+void TBenchSession::ClearData()
+{
+    ClearStats();
+    m_energy.Clear();
 }
 
 bool TBenchSession::MoveSetPoint(int setPoint)
@@ -153,6 +160,8 @@ bool TBenchSession::StartRecording(const QString &file)
                                        : m_recording->OpenFile(file, ConfigData, m_lastSetPoint);
     if (!opened)
         return false;
+    // what the recording holds is what the energy counts
+    m_energy.Clear();
     emit Event(TRecordEvent::Start, ConfigText(ConfigData));
     m_simulationRecorded = ConfigData.Simulation() != 0;
     if (m_simulationRecorded)
@@ -288,6 +297,7 @@ void TBenchSession::Acknowledge()
 void TBenchSession::deviceLost()
 {
     RxDiscardLine();
+    m_energy.Break();
     StopProgram(TProgramOutcome::DeviceLost, QStringLiteral("stopped: the device went away"));
     m_awaySince = QDateTime::currentDateTime();
     appendEvent(TRecordEvent::DeviceLost, m_port->Status().toUtf8());

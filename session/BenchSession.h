@@ -6,6 +6,7 @@
 #pragma once
 
 #include "acquisition/Decoder.h"
+#include "acquisition/EnergyMeter.h"
 #include "acquisition/SetPoint.h"
 #include "acquisition/Simulation.h"
 #include "config/ApplyConfig.h"
@@ -85,6 +86,12 @@ public:
     void SimulateTick();
     const TLineEvent &Line() const { return m_line; }
 
+    // Energy and charge drawn since the recording started or since ClearData, and the power of
+    // the last second: every line on the program's clock, never integrated across a device gap.
+    const TEnergyMeter &Energy() const { return m_energy; }
+    // Clear Data: the statistics registers and the energy start again from zero.
+    void ClearData();
+
     // The user's hand: sends setPoint when the port is open and no alarm holds the throttle; a
     // running program ends, the hand's value standing. False when nothing was sent.
     bool MoveSetPoint(int setPoint);
@@ -160,6 +167,7 @@ private:
     TAppliedConfig m_applied{};
     TLimitsInForce m_limits;
     TLineEvent m_line;
+    TEnergyMeter m_energy;
     TRandom m_random;                     // the simulation's, the same sequence at every run
     int m_lastSetPoint = kNoSetPoint;
     bool m_simulationRecorded = false;    // simulation was on at the last row that says

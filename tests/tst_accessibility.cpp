@@ -17,6 +17,7 @@
 #include "Receive.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -111,6 +112,7 @@ private slots:
     void sliderStepMatchesArrowKey();
     void pressClearDataZeroesStatistics();
     void pressClearGraphEmptiesChart();
+    void energyReadout();
     void toggleEnableBox();
 
 private:
@@ -585,6 +587,31 @@ void TestAccessibility::pressClearDataZeroesStatistics()
     // the button keeps out of the keyboard's way
     QCOMPARE(m_form->FBClearD->focusPolicy(), Qt::NoFocus);
     QVERIFY(!m_form->FBClearD->hasFocus());
+}
+
+// The energy read-out in the menu bar's corner: named, its figures as its text and description,
+// on the session's clock; Clear Data starts it again.
+void TestAccessibility::energyReadout()
+{
+    qint64 now = 0;
+    m_form->Session()->SetClock([&now] { return now; });
+    auto *readout = m_form->findChild<QLabel *>(QStringLiteral("EnergyReadout"));
+    QVERIFY(readout);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(readout);
+    QCOMPARE(iface->role(), QAccessible::StaticText);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Energy"));
+    QCOMPARE(readout->text(), QStringLiteral("- W, - Wh, - mAh"));
+
+    ReceiveLine();
+    now = 1000;
+    ReceiveLine();
+    // 12 V x 15 A for 1 s: 180 J, 15 A s
+    QTRY_COMPARE(readout->text(), QStringLiteral("180.0 W, 0.050 Wh, 4.2 mAh"));
+    QCOMPARE(iface->text(QAccessible::Description), readout->text());
+
+    Interface(QStringLiteral("FBClearD"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(readout->text(), QStringLiteral("- W, - Wh, - mAh"));
+    QCOMPARE(iface->text(QAccessible::Description), readout->text());
 }
 
 void TestAccessibility::pressClearGraphEmptiesChart()

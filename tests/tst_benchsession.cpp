@@ -1,6 +1,8 @@
 // The bench session alone, without a window, on a real pseudo-terminal and a clock of the test's:
 // who may send a set-point and when, each byte told with who sent it; the events every view is
-// told, whether a recording runs or not; a lost device ends a program and drops the line it cut.
+// told, whether a recording runs or not; a lost device ends a program and drops the line it cut;
+// energy and charge on the session's clock, started again by Clear Data and a new recording, and
+// never integrated across the device's absence.
 #include "acquisition/RxLine.h"
 #include "acquisition/Stats.h"
 #include "config/ConfigData.h"
@@ -26,6 +28,8 @@ private slots:
     void everyByteSaysWhoSentIt();
     void eventsWithoutRecording();
     void lostDeviceEndsTheProgram();
+    void energyOnTheSessionClock();
+    void energyNotAcrossADeviceGap();
 
 private:
     void at(qint64 ms)
@@ -169,6 +173,65 @@ void TestBenchSession::lostDeviceEndsTheProgram()
     QCOMPARE(RxCount, 0);
     QVERIFY(!m_session->ProgramRunning());
     QCOMPARE(m_session->LastSetPoint(), 30);   // no final byte went anywhere
+}
+
+// 12 V and 2 A a line at multiplier 1: 24 W, 24 J and 2 A s a second of the session's clock.
+void TestBenchSession::energyOnTheSessionClock()
+{
+    const QByteArray line = "V00012A00002R01000C00030\r";
+    at(1000);
+    receive(line);
+    at(2000);
+    receive(line);
+    at(4000);
+    receive(line);
+    // 24 W for 3 s: 72 J; 6 A s
+    QCOMPARE(*m_session->Energy().EnergyWh(), 72.0 / 3600);
+    QCOMPARE(*m_session->Energy().ChargeMah(), 6 / 3.6);
+    QCOMPARE(*m_session->Energy().PowerW(), 24.0);
+
+    m_session->ClearData();
+    QVERIFY(!m_session->Energy().EnergyWh());
+    QCOMPARE(Stats.Count[chV], 0);
+    at(5000);
+    receive(line);
+    at(6000);
+    receive(line);
+    QCOMPARE(*m_session->Energy().EnergyWh(), 24.0 / 3600);
+
+    // a recording starts the count again: what it holds is what is counted
+    QVERIFY(m_session->StartRecording());
+    QVERIFY(!m_session->Energy().EnergyWh());
+    at(7000);
+    receive(line);
+    at(7500);
+    receive(line);
+    QCOMPARE(*m_session->Energy().EnergyWh(), 12.0 / 3600);
+    m_session->StopRecording("stopped by the user");
+}
+
+void TestBenchSession::energyNotAcrossADeviceGap()
+{
+    const QByteArray line = "V00012A00002R01000C00030\r";
+    QSignalSpy lost(m_session.get(), &TBenchSession::DeviceLost);
+    QSignalSpy back(m_session.get(), &TBenchSession::DeviceBack);
+    at(1000);
+    receive(line);
+    at(2000);
+    receive(line);
+    m_device.reset();
+    QTRY_COMPARE(lost.size(), 1);
+    m_device = std::make_unique<Pty>();
+    QFile::remove(QStringLiteral("COMb"));
+    QVERIFY(QFile::link(m_device->slavePath(), QStringLiteral("COMb")));
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 5000);
+    at(12000);
+    receive(line);
+    at(13000);
+    receive(line);
+    // 24 J before and 24 J after; the 10 s away count nothing
+    QCOMPARE(*m_session->Energy().EnergyWh(), 48.0 / 3600);
+    QCOMPARE(*m_session->Energy().ChargeMah(), 4 / 3.6);
 }
 
 QTEST_GUILESS_MAIN(TestBenchSession)

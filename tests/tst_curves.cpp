@@ -1,5 +1,6 @@
 // Characteristic curves from steps files: two runs' files read back, their points, bars and CSV,
-// files of before the ended column, and files that are no steps files.
+// files of before the ended column and of before the Wh and mAh columns, the energy and charge
+// read back, and files that are no steps files.
 #include "Fixtures.h"
 #include "StepsFixture.h"
 
@@ -16,7 +17,9 @@ private slots:
     void twoRuns();
     void axes_data();
     void axes();
-    void olderFileWithoutEnded();
+    void olderFiles_data();
+    void olderFiles();
+    void energyAndCharge();
     void refused_data();
     void refused();
     void stepsFilesBesideARecording();
@@ -92,24 +95,62 @@ void TestCurves::axes()
     QCOMPARE(bool(curve.Points.first().Min), bars);
 }
 
-void TestCurves::olderFileWithoutEnded()
+// Files as written before columns were appended: the last columns of every line gone.
+void TestCurves::olderFiles_data()
 {
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("hasEnded");
+    QTest::newRow("before Wh and mAh") << 2 << true;
+    QTest::newRow("before ended") << 3 << false;
+}
+
+void TestCurves::olderFiles()
+{
+    QFETCH(int, dropped);
+    QFETCH(bool, hasEnded);
     WorkingFolder folder;
     const QString path = WriteSteps(QStringLiteral("old.csv"), 30, 5);
-    // as written before the ended column: the last column of every line gone
     QByteArray older;
-    for (const QByteArray &line : ReadTestFile(path).split('\n')) {
-        if (!line.isEmpty())
-            older += line.left(line.lastIndexOf(',')) + '\n';
+    for (QByteArray line : ReadTestFile(path).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        for (int i = 0; i < dropped; ++i)
+            line = line.left(line.lastIndexOf(','));
+        older += line + '\n';
     }
     WriteTestFile(path, older);
     TStepsTable table;
     QString why;
     QVERIFY2(ReadStepsFile(path, &table, &why), qPrintable(why));
-    QVERIFY(!table.HasEnded);
+    QCOMPARE(table.HasEnded, hasEnded);
+    QVERIFY(!table.HasEnergy);
     QCOMPARE(table.Rows.size(), 5);
-    QVERIFY(table.Rows.at(0).Ended.isEmpty());
+    QCOMPARE(table.Rows.at(0).Ended.isEmpty(), !hasEnded);
+    QVERIFY(!table.Rows.at(0).EnergyWh && !table.Rows.at(0).ChargeMah);
+    QCOMPARE(table.Rows.at(0).Mean[chR], std::optional<double>(600));
     QCOMPARE(MakeCurve(table, TCurveX::Setpoint, TCurveY::RPM).Points.size(), 4);
+}
+
+// The columns appended after ended: a ramp's too, empty where the step had no readings.
+void TestCurves::energyAndCharge()
+{
+    const QByteArray text =
+        "step,command,setpoint,start,duration_s,count,V_mean,V_min,V_max,A_mean,A_min,A_max,RPM_mean,RPM_min,"
+        "RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended,Wh,mAh\n"
+        "1,hold 20 30,20,x,30,2,12,12,12,2,2,2,600,600,600,30,30,30,24,,,,done,0.2,16.666666666666668\n"
+        "2,ramp 40 10,40,x,10,,,,,,,,,,,,,,,,,,done,0.1,8.3\n"
+        "3,hold 40 30,40,x,1,0,,,,,,,,,,,,,,,,,limit,,\n";
+    TStepsTable table;
+    QString why;
+    QVERIFY2(ReadStepsText(text, &table, &why), qPrintable(why));
+    QVERIFY(table.HasEnded && table.HasEnergy);
+    QCOMPARE(table.Rows.size(), 3);
+    QCOMPARE(table.Rows.at(0).EnergyWh, std::optional<double>(0.2));
+    QCOMPARE(table.Rows.at(0).ChargeMah, std::optional<double>(16.666666666666668));
+    QCOMPARE(table.Rows.at(1).EnergyWh, std::optional<double>(0.1));
+    QVERIFY(!table.Rows.at(2).EnergyWh && !table.Rows.at(2).ChargeMah);
+    QVERIFY(!ReadStepsText(QByteArray(text).replace("done,0.1,8.3", "done,0.1,lots"), &table, &why));
+    QVERIFY2(why.contains(QLatin1String("line 3: a figure is no number")), qPrintable(why));
 }
 
 void TestCurves::refused_data()

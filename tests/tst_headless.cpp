@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -239,6 +240,12 @@ void TestHeadless::recordsUntilTerminated()
     QCOMPARE(eventsOf(rows), (QList<QByteArray>{"start", "stop"}));
     QCOMPARE(rows[2][2], QByteArray("0"));     // V00000
     QCOMPARE(rows[3][3], QByteArray("2"));     // A00002
+
+    // the last status line, with the energy and charge the session counted
+    m_said += m_recorder.readAllStandardError();
+    static const QRegularExpression status(QStringLiteral(
+        "50 lines decoded, 52 rows written, [^\\n]*\\.csv; (-|[0-9]+\\.[0-9]) W, [0-9]+\\.[0-9]{3} Wh, [0-9]+\\.[0-9] mAh\\n$"));
+    QVERIFY2(status.match(QString::fromUtf8(m_said)).hasMatch(), m_said.constData());
 }
 
 // Killed outright: every row older than a second is in the file, and at most the last row is
@@ -499,7 +506,7 @@ void TestHeadless::signalStopsTheProgramAtItsFinalSetPoint()
     // the step cut short says so in the steps file
     const QList<CsvRow> steps = ReadCsv(readAll(recordingPath().replace(QLatin1String(".csv"), QLatin1String("-steps.csv"))));
     QCOMPARE(steps.size(), 2);
-    QCOMPARE(steps[1].constLast(), QByteArray("stopped"));
+    QCOMPARE(steps[1].value(steps[0].indexOf("ended")), QByteArray("stopped"));
 }
 
 // --program names a file as given, or else one of that name in the folder's programs/.

@@ -78,7 +78,8 @@ QList<CsvRow> comparable(const QString &path, const QString &folder)
     return rows;
 }
 
-// The steps file but for each step's start and duration.
+// The steps file but for each step's start and duration, and whether, not how much, energy and
+// charge it drew (the lines' timing is each run's own).
 QList<CsvRow> comparableSteps(const QString &recording)
 {
     QFile f(QString(recording).replace(QLatin1String(".csv"), QLatin1String("-steps.csv")));
@@ -86,6 +87,8 @@ QList<CsvRow> comparableSteps(const QString &recording)
         return {};
     QList<CsvRow> rows = ReadCsv(f.readAll());
     for (CsvRow &row : rows) {
+        for (qsizetype last = row.size() - 2; last < row.size() && last >= 0; ++last)   // Wh, mAh
+            row[last] = row[last].isEmpty() ? QByteArray() : QByteArray("drawn");
         row.removeAt(4);   // duration_s
         row.removeAt(3);   // start
     }

@@ -219,6 +219,12 @@ void TestReviewWindow::statisticsFollowTheView()
     QCOMPARE(shown().Channel[chA].Mean(), want.Channel[chA].Mean());
     QCOMPARE(shown().Power.Count, want.Power.Count);
     QCOMPARE(qRound(shown().Seconds), 12);
+    // 18 lines of 12 V and 4 A half a second apart: 48 W for 8.5 s, 408 J; 34 A s
+    const TReviewStatsModel::Row &row = review.Statistics()->Rows().first();
+    QCOMPARE(review.Statistics()->headerData(TReviewStatsModel::kEnergyColumn, Qt::Horizontal).toString(), QStringLiteral("Wh"));
+    QCOMPARE(review.Statistics()->headerData(TReviewStatsModel::kChargeColumn, Qt::Horizontal).toString(), QStringLiteral("mAh"));
+    QCOMPARE(TReviewStatsModel::CellText(row, TReviewStatsModel::kEnergyColumn), QStringLiteral("0.113"));
+    QCOMPARE(TReviewStatsModel::CellText(row, TReviewStatsModel::kChargeColumn), QStringLiteral("9.4"));
 }
 
 void TestReviewWindow::spanDraggedOnTheTimeAxis()

@@ -1,18 +1,20 @@
 // Statistics of a span of a run against a direct computation: the block sums for every range of
-// a sequence, and a real recording's figures for spans anywhere, read back from the file by an
-// independent CSV reader.
+// a sequence, and a real recording's figures (energy and charge too) for spans anywhere, read
+// back from the file by an independent CSV reader; energy and charge worked out by hand.
 #include "CsvReader.h"
 #include "Fixtures.h"
 #include "RecordingScript.h"
 #include "ReviewFixture.h"
 
 #include "review/BlockStats.h"
+#include "review/TraceIntegral.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,17 +39,22 @@ struct FileRow
 {
     qint64 elapsedMs;
     std::optional<double> value[kChannelCount];
+    bool afterGap = false;   // a device-lost row came since the row of readings before
 };
 
 std::vector<FileRow> readingRows(const QByteArray &bytes)
 {
     std::vector<FileRow> rows;
     const QList<CsvRow> csv = ReadCsv(bytes);
+    bool gap = false;
     for (int i = 1; i < csv.size(); ++i) {
         const CsvRow &r = csv.at(i);
+        if (r.at(7) == "device-lost")
+            gap = true;
         if (!r.at(7).isEmpty())
             continue;   // an event
         FileRow row;
+        row.afterGap = std::exchange(gap, false);
         row.elapsedMs = qRound64(r.at(1).toDouble() * 1000);
         for (int ch = 0; ch < kChannelCount; ++ch) {
             if (!r.at(2 + ch).isEmpty())
@@ -69,6 +76,7 @@ private slots:
     void rangesOfALongSequence();
     void spansOfARecording();
     void spanBeyondTheRun();
+    void energyAndChargeByHand();
     void bytesPerReading();
 };
 
@@ -203,12 +211,38 @@ void TestSpanStats::spansOfARecording()
             TFigures want[kChannelCount];
             TFigures power;
             std::optional<double> latestV, latestA;
+            // trapezoids between consecutive points both in the span, none across the gap (W s, A s)
+            double joules = 0;
+            double ampereSeconds = 0;
+            bool powerGap = false;
+            bool chargeGap = false;
+            std::optional<std::pair<double, double>> lastPower, lastA;   // (ms, value) and inside
+            bool lastPowerInside = false;
+            bool lastAInside = false;
             for (const FileRow &row : rows) {
                 if (row.value[chV])
                     latestV = row.value[chV];
                 if (row.value[chA])
                     latestA = row.value[chA];
                 const bool inside = row.elapsedMs >= fromMs && row.elapsedMs <= toMs;
+                powerGap = powerGap || row.afterGap;
+                chargeGap = chargeGap || row.afterGap;
+                const double t = double(row.elapsedMs);
+                if ((row.value[chV] || row.value[chA]) && latestV && latestA) {
+                    const double p = *latestV * *latestA;
+                    if (lastPower && !powerGap && inside && lastPowerInside)
+                        joules += (lastPower->second + p) / 2 * (t - lastPower->first) / 1000;
+                    lastPower = std::make_pair(t, p);
+                    lastPowerInside = inside;
+                    powerGap = false;
+                }
+                if (row.value[chA]) {
+                    if (lastA && !chargeGap && inside && lastAInside)
+                        ampereSeconds += (lastA->second + *row.value[chA]) / 2 * (t - lastA->first) / 1000;
+                    lastA = std::make_pair(t, *row.value[chA]);
+                    lastAInside = inside;
+                    chargeGap = false;
+                }
                 if (!inside)
                     continue;
                 for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -232,6 +266,17 @@ void TestSpanStats::spansOfARecording()
                                                          + " against " + QByteArray::number(power.Count));
             if (power.Count > 0)
                 QVERIFY2(close(got.Power.Mean(), power.Mean()), where.constData());
+            // sums of differences of a running integral: exact to a small part of the whole run's
+            QVERIFY2(bool(got.EnergyWh) == (power.Count > 0), where.constData());
+            QVERIFY2(bool(got.ChargeMah) == (want[chA].Count > 0), where.constData());
+            if (got.EnergyWh)
+                QVERIFY2(std::abs(*got.EnergyWh * 3600 - joules) < 1e-6,
+                         qPrintable(where + " " + QByteArray::number(*got.EnergyWh * 3600, 'g', 17) + " J against "
+                                    + QByteArray::number(joules, 'g', 17)));
+            if (got.ChargeMah)
+                QVERIFY2(std::abs(*got.ChargeMah * 3.6 - ampereSeconds) < 1e-7,
+                         qPrintable(where + " " + QByteArray::number(*got.ChargeMah * 3.6, 'g', 17) + " A s against "
+                                    + QByteArray::number(ampereSeconds, 'g', 17)));
         }
     }
 }
@@ -259,6 +304,52 @@ void TestSpanStats::spanBeyondTheRun()
     QCOMPARE(none.Seconds, 0.0);
 }
 
+// A short run worked out by hand: 12 V and 2 A a second apart, one line without A, a gap.
+void TestSpanStats::energyAndChargeByHand()
+{
+    WorkingFolder folder;
+    {
+        RecordingScript s;
+        s.Open(QStringLiteral("run.csv"), BenchConfig());
+        const double nan = std::nan("");
+        s.Advance(1000);
+        s.Line(12, 2, 600, 20);     // 1 s
+        s.Advance(1000);
+        s.Line(12, nan, 600, 20);   // 2 s: power of the held 2 A; no charge point
+        s.Advance(1000);
+        s.Line(12, 4, 600, 20);     // 3 s: 48 W
+        s.Event(TRecordEvent::DeviceLost, "gone");
+        s.Advance(5000);
+        s.Event(TRecordEvent::DeviceBack, "back");
+        s.Advance(1000);
+        s.Line(10, 1, 600, 20);     // 9 s: 10 W
+        s.Advance(1000);
+        s.Line(10, 1, 600, 20);     // 10 s
+        s.Close();
+    }
+    // in one chunk, and in chunks of a row or two: the gap between chunks too
+    for (const qint64 chunk : {qint64(1) << 20, qint64(100)}) {
+        const std::unique_ptr<LoadedRun> loaded = LoadRun(QStringLiteral("run.csv"), chunk);
+        const auto at = [&loaded](double fromS, double toS) {
+            return loaded->Run->Figures(fromS / 86400, toS / 86400, loaded->Traces.Sources);
+        };
+        // power 24, 24, 48 W, then 10 W a second for a second: 24 + 36 + 10 = 70 J; charge from 1 s to
+        // 3 s at 2 to 4 A (6 A s), then 1 A s: 7 A s; nothing over the 6 s away
+        const TSpanFigures all = at(-1, 100);
+        QVERIFY(qFuzzyCompare(*all.EnergyWh * 3600, 70.0));
+        QVERIFY(qFuzzyCompare(*all.ChargeMah * 3.6, 7.0));
+        // 2 s to 9 s: the power points at 2, 3 and 9 s, joined only before the gap: 36 J; the A
+        // points at 3 and 9 s are not joined: 0 A s
+        const TSpanFigures span = at(1.5, 9);
+        QVERIFY(qFuzzyCompare(*span.EnergyWh * 3600, 36.0));
+        QCOMPARE(*span.ChargeMah, 0.0);
+        // a span of one line: a point, nothing integrated
+        QCOMPARE(*at(2, 2).EnergyWh, 0.0);
+        QVERIFY(!at(2, 2).ChargeMah);   // the line at 2 s has no A
+        QVERIFY(!at(4, 8).EnergyWh && !at(4, 8).ChargeMah);   // away: no readings at all
+    }
+}
+
 // The statistics' own memory: a small share of what the chart's 18.2 bytes a reading leave of 24.
 void TestSpanStats::bytesPerReading()
 {
@@ -269,9 +360,13 @@ void TestSpanStats::bytesPerReading()
     QVERIFY2(perValue < 1.7, qPrintable(QString::number(perValue)));
     TPowerStats power;
     for (int i = 0; i < 1 << 20; ++i)
-        power.AddLine(true, true, i, i, 1);
+        power.AddLine(true, true, i, i, 1, i / 86400.0);
     const double perLine = double(power.MemoryBytes()) / double(power.Size());
-    QVERIFY2(perLine < 2.5, qPrintable(QString::number(perLine)));
+    QVERIFY2(perLine < 3.0, qPrintable(QString::number(perLine)));   // 2.4 for the mean, 0.5 for the energy
+    TTraceIntegral charge;
+    const std::vector<TRunPoint> points(1 << 20, TRunPoint{0, 1});
+    charge.Append(points.data(), qsizetype(points.size()));
+    QVERIFY2(double(charge.MemoryBytes()) / double(points.size()) < 0.6, "bytes a point of the charge");
 }
 
 QTEST_GUILESS_MAIN(TestSpanStats)

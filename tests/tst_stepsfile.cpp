@@ -1,6 +1,6 @@
 // The steps file beside a recording: its name, header and rows (ramps with empty summary
 // cells, missing figures empty, numbers that read back the same, quoting, how each step
-// ended), a file of its own for each run that never replaces one, and writes that fail without
+// ended, the energy and charge of every step), a file of its own for each run that never replaces one, and writes that fail without
 // leaving half a file.
 #include "programs/StepsFile.h"
 #include "Fixtures.h"
@@ -12,7 +12,7 @@
 namespace {
 
 const QByteArray kHeader = "step,command,setpoint,start,duration_s,count,V_mean,V_min,V_max,A_mean,A_min,A_max,"
-                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended\n";
+                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended,Wh,mAh\n";
 
 TStepResult holdResult()
 {
@@ -36,6 +36,8 @@ TStepResult holdResult()
     r.Response.SettlingSeconds = 0;
     r.Response.OvershootPercent = 16.5;
     r.Ended = TProgramOutcome::Done;
+    r.EnergyWh = 0.1 + 0.2;
+    r.ChargeMah = 25;
     return r;
 }
 
@@ -51,6 +53,8 @@ TStepResult rampResult()
     r.Count = 7;   // a ramp's figures are never written, whatever they hold
     r.Mean[chV] = 1;
     r.Ended = TProgramOutcome::Done;
+    r.EnergyWh = 0.0125;   // a ramp draws energy as a hold does
+    r.ChargeMah = -1.5;
     return r;
 }
 
@@ -117,9 +121,10 @@ void TestStepsFile::rows()
 {
     const QByteArray csv = StepsCsv({holdResult(), rampResult(), emptyHoldResult()}, clockText);
     const QByteArray expected = kHeader
-        + "1,hold 20 30,20,t+5000,30,2,12.5,11.5,13.5,0.30000000000000004,-0.7,1.3,1500,1499,1501,-3,-4,-2,3.75,1e-05,0,16.5,done\n"
-          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,,done\n"
-          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,,limit\n";
+        + "1,hold 20 30,20,t+5000,30,2,12.5,11.5,13.5,0.30000000000000004,-0.7,1.3,1500,1499,1501,-3,-4,-2,3.75,1e-05,0,16.5,done,"
+          "0.30000000000000004,25\n"
+          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5\n"
+          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,,limit,,\n";
     QCOMPARE(csv, expected);
     QCOMPARE(StepsCsv({}, clockText), kHeader);
 }
@@ -141,7 +146,7 @@ void TestStepsFile::quoting()
     QFETCH(QString, start);
     QFETCH(QByteArray, cell);
     const QByteArray csv = StepsCsv({rampResult()}, [&](qint64) { return start; });
-    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,,done\n");
+    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5\n");
 }
 
 // The words of the ended column are a contract: spreadsheets and scripts filter on them.
@@ -164,7 +169,8 @@ void TestStepsFile::endedColumn()
     QFETCH(QByteArray, word);
     TStepResult step = rampResult();
     step.Ended = outcome < 0 ? std::nullopt : std::optional<TProgramOutcome>(TProgramOutcome(outcome));
-    QCOMPARE(StepsCsv({step}, clockText), kHeader + "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,," + word + "\n");
+    QCOMPARE(StepsCsv({step}, clockText),
+             kHeader + "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,," + word + ",0.0125,-1.5\n");
 }
 
 // Every run gets a file of its own: the first run's rows stay, whatever stands in the way.

@@ -86,6 +86,8 @@ private slots:
     void responseOnlyForAChange_data();
     void responseOnlyForAChange();
     void howEachStepEnded();
+    void energyPerStep_data();
+    void energyPerStep();
 };
 
 // The rpm response is for a hold that changed the set-point: a hold at the one in force, or a
@@ -343,6 +345,54 @@ void TestStepSummary::lineValuesOfDecodedLine()
     QCOMPARE(QList<bool>(values.Present, values.Present + kChannelCount), (QList<bool>{false, true, true, false}));
     QCOMPARE(values.Value[chA], 45.0);
     QCOMPARE(values.Value[chR], 1800.0);
+}
+
+// Each step, a ramp too, gets the energy and charge drawn while it ran; the trapezoid its start
+// cuts counts in it, so the steps add up to the program's whole. Lines at 0, 500, ... ms;
+// steps start at 0, 2000 and 4000 ms, the program ends at 6000 ms.
+void TestStepSummary::energyPerStep_data()
+{
+    QTest::addColumn<QStringList>("lines");   // one a half second from 0 ms on
+    QTest::addColumn<QString>("joules");      // per step, "-" for none
+    QTest::addColumn<QString>("ampereSeconds");
+
+    // 24 W, 2 A: step 1 has 0 .. 1500 ms (1.5 s), steps 2 and 3 from the line before their start
+    // on, 2 s each: 36, 48, 48 J of 132 J (5.5 s)
+    QTest::newRow("constant") << QStringList(12, QStringLiteral("V=12 A=2")) << "36 48 48" << "3 4 4";
+    // step 2 reads no current: its power is the held 2 A (power points), but no charge point; the
+    // charge trapezoid from 1500 ms to 4000 ms (2 A) counts in step 3, where it ends: 5 + 3 = 8 A s
+    QTest::newRow("no A in a step")
+        << QStringList{"V=12 A=2", "V=12 A=2", "V=12 A=2", "V=12 A=2", "V=12", "V=12", "V=12", "V=12",
+                       "V=12 A=2", "V=12 A=2", "V=12 A=2", "V=12 A=2"}
+        << "36 48 48" << "3 0 8";
+    // a step without a V or A reading: nothing drawn in it while the program had none yet; step 2
+    // from its first line at 2000 ms: 10 W for 1.5 s; step 3 from 3500 ms on
+    QTest::newRow("none before the first reading")
+        << QStringList{"RPM=500", "RPM=500", "RPM=500", "RPM=500", "V=10 A=1", "V=10 A=1", "V=10 A=1", "V=10 A=1",
+                       "V=10 A=1", "V=10 A=1", "V=10 A=1", "V=10 A=1"}
+        << "- 15 20" << "- 1.5 2";
+}
+
+void TestStepSummary::energyPerStep()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, joules);
+    QFETCH(QString, ampereSeconds);
+    TProgramSummary summary(parsed("hold 30 2\nramp 40 2\nhold 40 2"), 20);
+    for (int i = 0; i < lines.size(); ++i) {
+        const qint64 t = i * 500;
+        if (t % 2000 == 0)
+            summary.StartStep(int(t / 2000) + 1, t);
+        feed(summary, QString::number(t) + QLatin1Char(' ') + lines[i]);
+    }
+    summary.Finish(6000, TProgramOutcome::Done);
+    QStringList gotJ, gotAs;
+    for (const TStepResult &r : summary.Results()) {
+        gotJ << (r.EnergyWh ? QString::number(*r.EnergyWh * 3600, 'g', 10) : QStringLiteral("-"));
+        gotAs << (r.ChargeMah ? QString::number(*r.ChargeMah * 3.6, 'g', 10) : QStringLiteral("-"));
+    }
+    QCOMPARE(gotJ.join(u' '), joules);
+    QCOMPARE(gotAs.join(u' '), ampereSeconds);
 }
 
 QTEST_APPLESS_MAIN(TestStepSummary)

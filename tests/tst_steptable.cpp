@@ -42,6 +42,8 @@ TStepResult fullHold()
     r.Response.SettlingSeconds = 3.5;
     r.Response.OvershootPercent = 4.25;
     r.Ended = TProgramOutcome::Done;
+    r.EnergyWh = 0.14352;
+    r.ChargeMah = 11.6249;
     return r;
 }
 
@@ -59,6 +61,7 @@ TStepResult holdWithout()
     r.Mean[chV].reset();
     r.Min[chC].reset();
     r.PowerMean.reset();
+    r.EnergyWh.reset();
     r.Response = TRpmResponse{};
     r.Response.SettlingSeconds = 0.0;
     return r;
@@ -176,7 +179,7 @@ void TestStepTable::cells_data()
                               "1.39", "1.26", "1.53",       // A
                               "6021", "5419", "6624",       // RPM
                               "45.3", "40.7", "49.8",       // C
-                              "17.2", "1.25", "3.50", "4.3", "done"};
+                              "17.2", "1.25", "3.50", "4.3", "done", "0.144", "11.6"};
     QCOMPARE(hold.size(), qsizetype(kStepColumnCount));
     for (int c = 0; c < kStepColumnCount; ++c) {
         const QString name = QStringLiteral("hold: ") + StepColumnTitle(c).replace(u'\n', u' ');
@@ -189,11 +192,16 @@ void TestStepTable::cells_data()
     QTest::newRow("ramp: RPM max") << ramp() << ChannelColumn(chR, cfMax) << "";
     QTest::newRow("ramp: P mean") << ramp() << int(scPower) << "";
     QTest::newRow("ramp: overshoot") << ramp() << int(scOvershoot) << "";
+    // but energy and charge: a ramp draws them as a hold does
+    QTest::newRow("ramp: Wh") << ramp() << int(scEnergy) << "0.144";
+    QTest::newRow("ramp: mAh") << ramp() << int(scCharge) << "11.6";
     // a hold without some figures: those cells are empty, a figure of 0 is shown
     QTest::newRow("missing V mean") << holdWithout() << ChannelColumn(chV, cfMean) << "";
     QTest::newRow("V min still there") << holdWithout() << ChannelColumn(chV, cfMin) << "11.11";
     QTest::newRow("missing C min") << holdWithout() << ChannelColumn(chC, cfMin) << "";
     QTest::newRow("missing power") << holdWithout() << int(scPower) << "";
+    QTest::newRow("missing Wh") << holdWithout() << int(scEnergy) << "";
+    QTest::newRow("mAh still there") << holdWithout() << int(scCharge) << "11.6";
     QTest::newRow("missing rise") << holdWithout() << int(scRise) << "";
     QTest::newRow("settling of 0") << holdWithout() << int(scSettling) << "0.00";
 }
@@ -286,6 +294,7 @@ void TestStepTable::runShownAsTheStepsFileHasIt()
     // the run gave figures of every kind, so the comparison above saw each column filled
     QCOMPARE(m_table->CellText(0, scRise).isEmpty(), false);
     QCOMPARE(m_table->CellText(1, ChannelColumn(chV, cfMean)), QString());   // the ramp
+    QCOMPARE(m_table->CellText(1, scEnergy).isEmpty(), false);                 // draws energy all the same
     QCOMPARE(m_table->CellText(2, scStart), QStringLiteral("0:05.0"));
 
     m_table->Clear();

@@ -158,6 +158,9 @@ private:
     void showPortStatus(const QString &text, const QString &toolTip);
     QString waitingTip() const;
     void showReadingsOld(bool old);
+    // The energy read-out follows within a frame: lines may come far faster than it can be read.
+    void showEnergy();
+    void refreshEnergy();
     void recordingFailed(const QString &reason);
     void showRecordingNotice(const QString &reason);
     void recordingChanged();
@@ -198,6 +201,8 @@ private:
     QMessageBox *m_notice = nullptr;
     TBenchSession *m_session;
     QLabel *m_limitsState;               // the menu bar's corner: limits in force, or why not
+    QLabel *m_energyReadout;             // beside it: power, energy and charge of the session
+    QTimer *m_energyTimer;
     QString m_programAtStart;
     QTimer *m_recordTipTimer;
     TProgramEditor *m_programEditor = nullptr;

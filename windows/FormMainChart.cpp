@@ -76,6 +76,7 @@ void TFormMain::recordingChanged()
                                 .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(s % 60, 2, 10, QLatin1Char('0'));
     SB1->SetIndicator(on ? tr("\u25CF REC %1  %2").arg(elapsed, QFileInfo(Recording()->Path()).fileName()) : QString());
+    showEnergy();   // a recording starts the count again
     if (on && !m_recordTipTimer->isActive())
         m_recordTipTimer->start();
     else if (!on)

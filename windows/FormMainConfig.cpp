@@ -81,6 +81,7 @@ void TFormMain::CP1DeviceLost()
         P1->GetChannel(i)->AddBreak();
     showPortStatus(m_session->Applied().StatusNotOpened, waitingTip());
     showReadingsOld(true);
+    showEnergy();   // no power while away
 }
 
 // The device is back: reception goes on, but the set-point is not sent by itself; the slider

@@ -1,17 +1,23 @@
 // The menu bar above the client area: every command of the window with its shortcut. The chart's
 // own commands are the same actions as on its tool bar, so a shortcut is never defined twice.
+#include "acquisition/EnergyText.h"
 #include "chart/PlotToolBar.h"
 #include "chart/iPlot.h"
 #include "windows/FormMain.h"
 #include "windows/ReviewCommands.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
+
+// What the energy read-out is sized for; longer texts are cut at the right.
+constexpr const char *kWidestEnergyText = "8888.8 W, 888.888 Wh, 88888.8 mAh";
 
 QAction *command(QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut = {})
 {
@@ -63,11 +69,32 @@ void TFormMain::createMenus()
     ActionAbout = command(help, "ActionAbout", tr("&About"), QKeySequence(tr("F1")));
     connect(ActionAbout, &QAction::triggered, this, [this] { guard([this] { showAbout(); }); });
 
-    // whether limits are in force, and why not, in sight at all times
-    m_limitsState = new QLabel(bar);
+    // the energy drawn, and whether limits are in force (and why not), in sight at all times
+    auto *corner = new QWidget(bar);
+    auto *row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_energyReadout = new QLabel(EnergyText(TEnergyMeter()), corner);
+    m_energyReadout->setObjectName(QStringLiteral("EnergyReadout"));
+    m_energyReadout->setAccessibleName(tr("Energy"));
+    m_energyReadout->setToolTip(tr("Mean power of the last second; energy and charge drawn since the recording "
+                                   "started or since Clear Data"));
+    m_energyReadout->setContentsMargins(6, 0, 6, 0);
+    m_energyReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // a fixed size: a new text repaints the label and lays out nothing, line after line
+    const int width = m_energyReadout->fontMetrics().horizontalAdvance(QLatin1String(kWidestEnergyText)) + 12;
+    m_energyReadout->setFixedSize(width, m_energyReadout->sizeHint().height());
+    row->addWidget(m_energyReadout);
+    m_limitsState = new QLabel(corner);
     m_limitsState->setObjectName(QStringLiteral("LimitsState"));
     m_limitsState->setContentsMargins(6, 0, 6, 0);
-    bar->setCornerWidget(m_limitsState);
+    row->addWidget(m_limitsState);
+    bar->setCornerWidget(corner);
+    m_energyTimer = new QTimer(this);
+    m_energyTimer->setSingleShot(true);
+    m_energyTimer->setInterval(1000 / kFramesPerSecond);
+    connect(m_energyTimer, &QTimer::timeout, this, [this] { guard([this] { refreshEnergy(); }); });
+    refreshEnergy();
     updateProgramActions();
 }
 

@@ -1,6 +1,7 @@
 // The receive, decode and display path of the main window: the session turns the bytes of CP1
 // into lines, readings and statistics; Parse shows what each line carried, Display the chosen
 // channel's statistics.
+#include "acquisition/EnergyText.h"
 #include "acquisition/PanelText.h"
 #include "acquisition/Stats.h"
 #include "chart/iPlot.h"
@@ -13,6 +14,9 @@
 #include "widgets/VrMeter.h"
 #include "windows/ChannelWidgets.h"
 #include "windows/FormMain.h"
+
+#include <QLabel>
+#include <QTimer>
 
 void TFormMain::CP1RxChar(int count)
 {
@@ -44,6 +48,7 @@ void TFormMain::Parse()
 
 void TFormMain::Display()
 {
+    showEnergy();
     TPanelTexts texts;
     if (!PanelTexts(CB1->ItemIndex(), Stats, ConfigData, texts))
         return;
@@ -52,4 +57,20 @@ void TFormMain::Display()
     VMMax->SetText(QLatin1String(texts.Max));
     VMAve->SetText(QLatin1String(texts.Average));
     VMCurrent->SetText(QLatin1String(texts.Current));
+}
+
+void TFormMain::showEnergy()
+{
+    if (!m_energyTimer->isActive())
+        m_energyTimer->start();
+}
+
+// The session's figures; a screen reader hears them as the read-out's description.
+void TFormMain::refreshEnergy()
+{
+    const QString text = EnergyText(m_session->Energy());
+    if (text == m_energyReadout->text())
+        return;
+    m_energyReadout->setText(text);
+    m_energyReadout->setAccessibleDescription(text);
 }

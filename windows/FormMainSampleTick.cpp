@@ -37,6 +37,6 @@ void TFormMain::FBClearGClick()
 
 void TFormMain::FBClearDClick()
 {
-    ClearStats();
+    m_session->ClearData();
     Display();
 }

@@ -10,6 +10,8 @@ namespace {
 // Decimals of a mean, least or greatest reading, by TChannel; then the power's.
 constexpr int kDecimals[kChannelCount] = {3, 3, 1, 2};
 constexpr int kPowerDecimals = 2;
+constexpr int kEnergyDecimals = 3;   // Wh
+constexpr int kChargeDecimals = 1;   // mAh
 const char *const kFigureNames[TReviewStatsModel::kFiguresPerChannel] = {"n", "mean", "min", "max"};
 
 QString number(double v, int decimals)
@@ -40,6 +42,10 @@ QString TReviewStatsModel::CellText(const Row &row, int column)
         return row.Run;
     if (column == kPowerColumn)
         return row.Figures.Power.Count > 0 ? number(row.Figures.Power.Mean(), kPowerDecimals) : QString();
+    if (column == kEnergyColumn)
+        return row.Figures.EnergyWh ? number(*row.Figures.EnergyWh, kEnergyDecimals) : QString();
+    if (column == kChargeColumn)
+        return row.Figures.ChargeMah ? number(*row.Figures.ChargeMah, kChargeDecimals) : QString();
     if (column == kDurationColumn)
         return DurationText(row.Figures.Seconds);
     const int channel = (column - 1) / kFiguresPerChannel;
@@ -85,6 +91,10 @@ QVariant TReviewStatsModel::headerData(int section, Qt::Orientation orientation,
         return tr("Run");
     if (section == kPowerColumn)
         return tr("P mean W");
+    if (section == kEnergyColumn)
+        return tr("Wh");
+    if (section == kChargeColumn)
+        return tr("mAh");
     if (section == kDurationColumn)
         return tr("Duration");
     const int channel = (section - 1) / kFiguresPerChannel;

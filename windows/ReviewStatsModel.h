@@ -1,5 +1,6 @@
 // The review's statistics table: one row per run, for the span chosen or in view, per channel the
-// count, mean, least and greatest reading, then the mean electrical power and the span's length.
+// count, mean, least and greatest reading, then the mean electrical power, the energy and charge
+// drawn over the span, and the span's length.
 #pragma once
 
 #include "review/ReviewRun.h"
@@ -16,7 +17,9 @@ public:
     // Columns: the run, then count, mean, min, max of each channel by TChannel, then these.
     static constexpr int kFiguresPerChannel = 4;
     static constexpr int kPowerColumn = 1 + kChannelCount * kFiguresPerChannel;
-    static constexpr int kDurationColumn = kPowerColumn + 1;
+    static constexpr int kEnergyColumn = kPowerColumn + 1;
+    static constexpr int kChargeColumn = kEnergyColumn + 1;
+    static constexpr int kDurationColumn = kChargeColumn + 1;
     static constexpr int kColumnCount = kDurationColumn + 1;
 
     struct Row

@@ -152,6 +152,11 @@ QString figuresSection(const TReviewRunView &run)
     }
     rows += row({QObject::tr("P (W)"), QString::number(f.Power.Count),
                  f.Power.Count > 0 ? QString::number(f.Power.Mean(), 'f', 2) : QString(), QString(), QString()});
+    // drawn over the whole run: a total, in the mean's column
+    rows += row({QObject::tr("Energy (Wh)"), QString(), f.EnergyWh ? QString::number(*f.EnergyWh, 'f', 3) : QString(),
+                 QString(), QString()});
+    rows += row({QObject::tr("Charge (mAh)"), QString(), f.ChargeMah ? QString::number(*f.ChargeMah, 'f', 1) : QString(),
+                 QString(), QString()});
     return table(rows, false);
 }
 

@@ -11,6 +11,8 @@ constexpr int kPowerDecimals = 1;      // W
 constexpr int kDurationDecimals = 1;   // s
 constexpr int kResponseDecimals = 2;   // rise and settling, s
 constexpr int kOvershootDecimals = 1;  // %
+constexpr int kEnergyDecimals = 3;     // Wh
+constexpr int kChargeDecimals = 1;     // mAh
 constexpr qint64 kMsPerTenth = 100;
 
 const char *const kUnits[kChannelCount] = {"V", "A", "rpm", "\u00B0C"};
@@ -36,6 +38,8 @@ const FixedColumn kFixedColumns[] = {
     {scOvershoot, "Overshoot\n(%)", "Largest rpm beyond the hold's mean, in percent of the change"},
     {scEnded, "Ended", "How the step ended: done (ran its time), limit, stopped, hand (the slider), device-lost or "
                        "unchecked (a limit could not be checked); empty while it runs"},
+    {scEnergy, "Energy\n(Wh)", "Energy drawn during the step, V \u00D7 A integrated over time, watt-hours"},
+    {scCharge, "Charge\n(mAh)", "Charge drawn during the step, A integrated over time, milliampere-hours"},
 };
 
 const FixedColumn *fixedColumn(int column)
@@ -95,6 +99,10 @@ int StepColumnDecimals(int column)
         return kResponseDecimals;
     case scOvershoot:
         return kOvershootDecimals;
+    case scEnergy:
+        return kEnergyDecimals;
+    case scCharge:
+        return kChargeDecimals;
     default:
         return -1;
     }
@@ -138,6 +146,10 @@ QString StepCellText(const TStepResult &step, int column, qint64 programStart)
         return RoundedText(step.DurationSeconds(), decimals);
     case scEnded:
         return step.Ended ? OutcomeWord(*step.Ended) : QString();
+    case scEnergy:
+        return figureText(step.EnergyWh, decimals);
+    case scCharge:
+        return figureText(step.ChargeMah, decimals);
     default:
         break;
     }

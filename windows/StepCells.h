@@ -23,6 +23,8 @@ enum TStepColumn : int {
     scSettling,
     scOvershoot,
     scEnded,
+    scEnergy,   // drawn during the step, a ramp too
+    scCharge,
     kStepColumnCount
 };
 
@@ -44,5 +46,6 @@ QString RoundedText(double v, int decimals);
 QString ElapsedText(qint64 ms);
 
 // The text of one cell. Start: from programStart (ms, the start of the first step). A ramp has
-// no summary: its count and every figure are empty, as are figures a hold did not get.
+// no summary: its count and every figure but its energy and charge are empty, as are figures a
+// hold did not get.
 QString StepCellText(const TStepResult &step, int column, qint64 programStart);

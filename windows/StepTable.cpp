@@ -27,6 +27,7 @@ const char *const kSamples[] = {
     "-99999", "-99999", "-99999",        // RPM
     "-999.9", "-999.9", "-999.9",        // C
     "-9999.9", "999.99", "999.99", "999.9", "device-lost",
+    "-999.999", "-99999.9",              // Wh, mAh
 };
 static_assert(std::size(kSamples) == kStepColumnCount, "a sample per column");
 

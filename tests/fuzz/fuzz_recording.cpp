@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -127,5 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int ch = 0; ch < kChannelCount; ++ch)
         check(half.Channel[ch].Count <= all.Channel[ch].Count);
     check(half.Power.Count <= all.Power.Count);
+    // however the file is cut, the same energy and charge to the last bit: a device gap between
+    // two chunks is no trapezoid either
+    const Source fv(fineTraces.Points[chV]), fa(fineTraces.Points[chA]), fr(fineTraces.Points[chR]),
+        fc(fineTraces.Points[chC]);
+    const TPointSource *fineSources[kChannelCount] = {&fv, &fa, &fr, &fc};
+    const TSpanFigures fineAll = fineRun->Figures(-INFINITY, INFINITY, fineSources);
+    const auto same = [](const std::optional<double> &x, const std::optional<double> &y) {
+        return bool(x) == bool(y) && (!x || *x == *y || (std::isnan(*x) && std::isnan(*y)));
+    };
+    check(same(fineAll.EnergyWh, all.EnergyWh) && same(fineAll.ChargeMah, all.ChargeMah));
+    check(bool(all.EnergyWh) == (all.Power.Count > 0) && bool(all.ChargeMah) == (all.Channel[chA].Count > 0));
     return 0;
 }
