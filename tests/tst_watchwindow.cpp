@@ -25,6 +25,8 @@
 #include "PtyFixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -108,6 +110,7 @@ private slots:
     void watchedClock();
     void showsWhatTheBenchSends();
     void sendsNoByte();
+    void watchAloneOpensNoPort();
     void staleThenOffline();
     void recordsWhatItWatches();
     void fleetCells_data();
@@ -346,6 +349,54 @@ void TestWatchWindow::sendsNoByte()
         for (const char *command : {"Program", "Limit", "Acknowledge", "Config", "Sharing"})
             QVERIFY2(!name.contains(QLatin1String(command), Qt::CaseInsensitive), qPrintable(name));
     }
+}
+
+// The devices the process holds open.
+static QStringList openFiles(qint64 pid)
+{
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
+        files << QFileInfo(fds.filePath(fd)).symLinkTarget();
+    return files;
+}
+
+// The executable with --watch alone opens no port of the folder it starts in, while a bench
+// publishes set-points; started without it, as the window, it opens the configured port (so the
+// look at its open files sees a port when there is one).
+void TestWatchWindow::watchAloneOpensNoPort()
+{
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COM1")));
+    WriteTestFile(kConfigFileName, QByteArray(reinterpret_cast<const char *>(BenchConfig().Image()), TConfigData::kSize));
+    auto bench = publisher();
+    bench->Status(benchStatus());
+    const auto run = [&](const QStringList &args, bool opened) {
+        QProcess recorder;
+        // the window keeps its view in the user's settings: this folder's, not the user's
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder->path());
+        recorder.setProcessEnvironment(environment);
+        recorder.start(QStringLiteral(RECORDER), args);
+        QVERIFY(recorder.waitForStarted());
+        for (int i = 0; i < 30; ++i)
+            bench->Event(benchEvent(i * 100, TRecordEvent::Setpoint, "", 30 + i));
+        QByteArray heard;
+        bool seen = false;
+        QDeadlineTimer deadline(opened ? 8000 : 3000);
+        while (!deadline.hasExpired() && !(opened && seen)) {
+            heard += device.read(100);
+            seen = seen || openFiles(recorder.processId()).contains(device.slavePath());
+        }
+        QCOMPARE(seen, opened);
+        heard += device.read(500);
+        recorder.terminate();
+        QVERIFY(recorder.waitForFinished(10000));
+        QCOMPARE(heard, QByteArray());
+    };
+    run({QStringLiteral("--watch"), QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(m_broker.port()).arg(QLatin1String(kBench))},
+        false);
+    run({}, true);
 }
 
 // A bench whose messages stop is stale since the last one; its goodbye makes it offline, and the

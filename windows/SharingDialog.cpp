@@ -96,12 +96,19 @@ bool TSharingDialog::Save()
     if (why.isEmpty() && missing(fields.CaFile))
         why = tr("No CA file %1").arg(fields.CaFile);
     const QString file = QDir(m_folder).filePath(QLatin1String(kPublishSettingsFile));
+    // a password in it is for this user alone, from the first byte written: the file replaced
+    // takes the permissions of the one it replaces
+    if (why.isEmpty() && fields.HasPassword) {
+        QFile owned(file);
+        if (!owned.exists() && !owned.open(QIODevice::WriteOnly))
+            why = tr("Cannot write %1: %2").arg(file, owned.errorString());
+        owned.close();
+        if (why.isEmpty() && !owned.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            why = tr("Cannot keep %1 from other users: %2").arg(file, owned.errorString());
+    }
     if (why.isEmpty() && !ReplaceFile(file, UpdatePublishText(m_text, fields), &why))
         why = tr("Cannot write %1: %2").arg(file, why);
     if (why.isEmpty()) {
-        // a password in it is for this user alone
-        if (fields.HasPassword)
-            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const TPublishSettings read = LoadPublishSettings(m_folder);
         if (read.State == TSettingsState::Error)
             why = read.Error;
