@@ -103,6 +103,8 @@ private slots:
     void cleanup();
     void whoseBench_data();
     void whoseBench();
+    void freshnessLine_data();
+    void freshnessLine();
     void eventMarker_data();
     void eventMarker();
     void configDecimals();
@@ -204,6 +206,33 @@ void TestWatchWindow::whoseBench()
     QFETCH(bool, heard);
     QFETCH(QString, text);
     QCOMPARE(WhoseBenchText(QLatin1String(kBench), status, heard), text);
+}
+
+void TestWatchWindow::freshnessLine_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("ignored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("online") << int(TLinkState::Connected) << 0 << "stale since 15:19:42";
+    QTest::newRow("cut off from the broker") << int(TLinkState::NotConnected) << 0
+                                             << "stale since 15:19:42; not connected: b:1883 unreachable";
+    QTest::newRow("messages refused") << int(TLinkState::Connected) << 2
+                                      << "stale since 15:19:42; 2 messages refused, the last: not JSON";
+}
+
+void TestWatchWindow::freshnessLine()
+{
+    QFETCH(int, link);
+    QFETCH(int, ignored);
+    QFETCH(QString, text);
+    TFreshness freshness;
+    freshness.State = TFreshnessState::Stale;
+    freshness.Text = QStringLiteral("stale since 15:19:42");
+    TLinkStatus status;
+    status.State = TLinkState(link);
+    status.Text = status.State == TLinkState::Connected ? QStringLiteral("connected to b:1883")
+                                                        : QStringLiteral("not connected: b:1883 unreachable");
+    QCOMPARE(FreshnessLineText(freshness, status, quint64(ignored), QStringLiteral("not JSON")), text);
 }
 
 void TestWatchWindow::eventMarker_data()
@@ -316,6 +345,15 @@ void TestWatchWindow::showsWhatTheBenchSends()
     steps.Steps = {result};
     bench->Steps(steps);
     QTRY_COMPARE_WITH_TIMEOUT(window->Steps()->RowCount(), 1, 10000);
+
+    // a message that claims another bench is refused and said, and changes nothing
+    RawClient raw;
+    QVERIFY(raw.connect(m_broker.port()));
+    QVERIFY(raw.publish(QByteArray("rotavolt/") + kBench + "/readings",
+                        R"({"bench":"bench-x","lines":[{"time":"2026-12-12T15:19:31.000+01:00","elapsed_s":1,"V":99}]})", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Freshness()->text().contains(QLatin1String("1 message refused, the last: other bench")),
+                             10000);
+    QCOMPARE(window->Statistics().Count[chV], 2);
 }
 
 // Whatever the bench does, nothing goes to the device linked as this folder's port: no port is

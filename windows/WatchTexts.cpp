@@ -45,11 +45,16 @@ QString WhoseBenchText(const QString &bench, const TStatusMessage &message, bool
     return parts.join(kSeparator);
 }
 
-QString FreshnessLineText(const TFreshness &freshness, const TLinkStatus &link)
+QString FreshnessLineText(const TFreshness &freshness, const TLinkStatus &link, quint64 ignored,
+                          const QString &lastIgnored)
 {
     QString text = freshness.Text;
     if (link.State != TLinkState::Connected && !link.Text.isEmpty())
         text += QStringLiteral("; ") + link.Text;
+    if (ignored > 0)
+        text += QStringLiteral("; %1 %2 refused, the last: %3")
+                    .arg(ignored)
+                    .arg(ignored == 1 ? QStringLiteral("message") : QStringLiteral("messages"), lastIgnored);
     return text;
 }
 

@@ -17,9 +17,11 @@
 // "bench-3 · COM1 open · program steps.txt, step 3: hold 60 30 · limits: C max 90 · recording
 // /srv/bench/recordings/x.csv"; "bench-3 · no status yet" before any came; "bench-3 · offline".
 QString WhoseBenchText(const QString &bench, const TStatusMessage &status, bool heard);
-// "online", "stale since 15:19:42", "offline", "waiting for the bench"; and while the watcher
-// itself is cut off from the broker, why ("...; not connected: broker.lab:1883 unreachable").
-QString FreshnessLineText(const TFreshness &freshness, const TLinkStatus &link);
+// "online", "stale since 15:19:42", "offline", "waiting for the bench"; while the watcher itself
+// is cut off from the broker, why ("...; not connected: broker.lab:1883 unreachable"); and the
+// messages it refused, with why the last was ("...; 2 messages refused, the last: not JSON").
+QString FreshnessLineText(const TFreshness &freshness, const TLinkStatus &link, quint64 ignored = 0,
+                          const QString &lastIgnored = QString());
 
 struct TEventMarker
 {

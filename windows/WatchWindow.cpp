@@ -63,6 +63,7 @@ TWatchWindow::TWatchWindow(const TBrokerSettings &settings, const QString &folde
     connect(m_watcher, &TBenchWatcher::StepsReceived, this, &TWatchWindow::ShowSteps);
     connect(m_watcher, &TBenchWatcher::FreshnessChanged, this, &TWatchWindow::ShowFreshness);
     connect(m_watcher, &TBenchWatcher::LinkChanged, this, &TWatchWindow::ShowFreshness);
+    connect(m_watcher, &TBenchWatcher::MessageIgnored, this, &TWatchWindow::ShowFreshness);
     m_whose->setText(WhoseBenchText(settings.Address.Bench, TStatusMessage(), false));
     ShowFreshness();
     resize(kWindowSize);
@@ -254,7 +255,7 @@ void TWatchWindow::ShowSteps(const TStepsMessage &steps)
 void TWatchWindow::ShowFreshness()
 {
     const TFreshness freshness = m_watcher->Freshness();
-    m_freshness->setText(FreshnessLineText(freshness, m_watcher->Link()));
+    m_freshness->setText(FreshnessLineText(freshness, m_watcher->Link(), m_watcher->Ignored(), m_watcher->LastIgnored()));
     // the chart says so too, where the newest points stop
     const bool old = freshness.State == TFreshnessState::Stale || freshness.State == TFreshnessState::Offline;
     m_chart->SetDeviceLostText(old ? freshness.Text : QString());
