@@ -221,6 +221,8 @@ void TestMqttBroker::lastWillWhenKilled()
     QSignalSpy lines(&watcher, &TBenchWatcher::LinesReceived);
     QVERIFY(RawClient::waitFor([&] { return watcher.Freshness().State == TFreshnessState::Online; }));
     QVERIFY(lines.wait(5000));
+    // under load a batch of lines can come before the status: it comes within a heartbeat
+    QVERIFY(RawClient::waitFor([&] { return watcher.Status().Online; }));
     QCOMPARE(watcher.Status().Status.Port, QStringLiteral("COM1"));
     QCOMPARE(watcher.Status().Status.PortOpen, true);
 
