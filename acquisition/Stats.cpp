@@ -9,22 +9,27 @@ TStatsBlock Stats;
 
 void RecordReading(TChannel channel, double v)
 {
+    RecordReadingInto(Stats, channel, v);
+}
+
+void RecordReadingInto(TStatsBlock &stats, TChannel channel, double v)
+{
     if (std::isnan(v))
         return;
     v = HeldFinite(v);
 
-    Stats.Current[channel] = v;
-    if (Stats.Count[channel] < std::numeric_limits<int32_t>::max()) {
+    stats.Current[channel] = v;
+    if (stats.Count[channel] < std::numeric_limits<int32_t>::max()) {
         // held at the largest finite double, so the mean of huge readings stays a number
-        const double sum = Stats.Sum[channel] + v;
-        Stats.Sum[channel] = HeldFinite(sum);
-        Stats.Count[channel] = Stats.Count[channel] + 1;
-        Stats.Average[channel] = Stats.Sum[channel] / Stats.Count[channel];
+        const double sum = stats.Sum[channel] + v;
+        stats.Sum[channel] = HeldFinite(sum);
+        stats.Count[channel] = stats.Count[channel] + 1;
+        stats.Average[channel] = stats.Sum[channel] / stats.Count[channel];
     }
-    if (v > Stats.Max[channel])
-        Stats.Max[channel] = v;
-    if (v < Stats.Min[channel])
-        Stats.Min[channel] = v;
+    if (v > stats.Max[channel])
+        stats.Max[channel] = v;
+    if (v < stats.Min[channel])
+        stats.Min[channel] = v;
 }
 
 void ClearStats()

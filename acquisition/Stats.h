@@ -24,6 +24,8 @@ extern TStatsBlock Stats;
 // NaN; the sum is held at the largest finite double of its sign, so the mean stays finite. Once Count reaches its 32-bit limit it stays there, and so do Sum and Average (the mean
 // of the readings counted); Current, Max and Min go on following the readings.
 void RecordReading(TChannel channel, double v);
+// The same into registers of a view's own (a watcher of another bench), never the global ones.
+void RecordReadingInto(TStatsBlock &stats, TChannel channel, double v);
 
 // An infinity held at the largest finite double of its sign: the registers, the chart and the
 // meter all keep that, and sums of them stay numbers.

@@ -68,7 +68,12 @@ TLaunch ParseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Publish the run to an MQTT broker as bench BENCH "
                                                     "(mqtts:// for TLS); the password and CA file come from publish.ini."),
                                      QStringLiteral("mqtt://[USER@]HOST[:PORT]/BENCH"));
-    parser.addOptions({folder, userFolder, record, recordTo, headless, program, open, report, out, publish});
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   QStringLiteral("Only watch bench BENCH through the broker, read-only: no main window, "
+                                                  "no port opened, nothing sent; the password and CA file come from "
+                                                  "publish.ini."),
+                                   QStringLiteral("mqtt://HOST[:PORT]/BENCH"));
+    parser.addOptions({folder, userFolder, record, recordTo, headless, program, open, report, out, publish, watch});
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
@@ -82,7 +87,7 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(parser, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &report, &out, &publish}) {
+    for (const QCommandLineOption *once : {&folder, &recordTo, &program, &report, &out, &publish, &watch}) {
         if (parser.values(*once).size() > 1)
             return usageError(parser, QStringLiteral("--%1 given more than once").arg(once->names().first()));
     }
@@ -101,6 +106,11 @@ TLaunch ParseCommandLine(const QStringList &arguments)
     for (const QCommandLineOption *other : {&headless, &record, &recordTo, &program, &open}) {
         if (parser.isSet(report) && parser.isSet(*other))
             return usageError(parser, QStringLiteral("--report and --%1 exclude each other").arg(other->names().first()));
+    }
+    // a watcher alone: nothing of the bench at this desk is opened, recorded or run with it
+    for (const QCommandLineOption *other : {&headless, &record, &recordTo, &program, &open, &report, &publish}) {
+        if (parser.isSet(watch) && parser.isSet(*other))
+            return usageError(parser, QStringLiteral("--watch and --%1 exclude each other").arg(other->names().first()));
     }
     if (parser.isSet(headless) && parser.isSet(open))
         return usageError(parser, QStringLiteral("--headless and --open exclude each other"));
@@ -123,6 +133,12 @@ TLaunch ParseCommandLine(const QStringList &arguments)
         if (!address.Ok)
             return usageError(parser, QStringLiteral("--publish %1: %2").arg(parser.value(publish), address.Error));
         launch.Publish = parser.value(publish);
+    }
+    if (parser.isSet(watch)) {
+        const TAddressParse address = ParseBrokerAddress(parser.value(watch));
+        if (!address.Ok)
+            return usageError(parser, QStringLiteral("--watch %1: %2").arg(parser.value(watch), address.Error));
+        launch.Watch = parser.value(watch);
     }
     return launch;
 }

@@ -30,6 +30,7 @@ struct TLaunch
     QString Report;          // no window: the recording to write the report of (absolute)
     QString ReportOut;       // that report's file (absolute); empty: beside the recording
     QString Publish;         // mqtt://[USER@]HOST[:PORT]/BENCH to publish the run to; "" as publish.ini says
+    QString Watch;           // mqtt://HOST[:PORT]/BENCH: a watcher of that bench alone, no main window
 };
 
 // The bench program a launch names, once the program's folder is the working directory: the

@@ -121,5 +121,13 @@ int RunFromCommandLine(int argc, char *argv[])
     launch.Program = FindProgramFile(launch);
     if (launch.Headless)
         return RunHeadless(launch);
+    if (!launch.Watch.isEmpty()) {
+        int status = kExitOk;
+        QString why;
+        RunGuarded([&] { status = RunWatcher(launch, &why); });
+        if (!why.isEmpty())
+            print(stderr, prefixed(why));
+        return status;
+    }
     return RunGuarded([&launch] { RunProgram(launch); });
 }

@@ -10,8 +10,11 @@
 #include "widgets/Guard.h"
 #include "windows/FormMain.h"
 #include "windows/ReviewCommands.h"
+#include "windows/WatchCommands.h"
+#include "windows/WatchWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <memory>
@@ -39,6 +42,7 @@ void RunProgram(const TLaunch &launch)
         formMain->SetRecordAtStart(launch.RecordTo);
     if (!launch.Program.isEmpty())
         formMain->SetProgramAtStart(launch.Program);
+    formMain->SetPublishAtStart(launch.Publish);
 
     // the loop's first act: the start-up, then the main window appears
     TFormMain *window = formMain.get();
@@ -54,4 +58,15 @@ void RunProgram(const TLaunch &launch)
     FormSplash = nullptr;
     FormConfig = nullptr;
     FormMain = nullptr;
+}
+
+int RunWatcher(const TLaunch &launch, QString *why)
+{
+    InstallAccessibility();
+    QApplication::setQuitOnLastWindowClosed(true);
+    TWatchWindow *window = OpenWatcher(nullptr, QDir::currentPath(), launch.Watch, why);
+    if (!window)
+        return kExitFailure;
+    QuitOnSignals([window] { window->close(); });
+    return QApplication::exec();
 }

@@ -85,8 +85,13 @@ TRecordingFile::~TRecordingFile()
 
 bool TRecordingFile::Open(const QString &folder, const TConfigData &config, int32_t setpoint)
 {
+    return Open(folder, ConfigText(config), setpoint);
+}
+
+bool TRecordingFile::Open(const QString &folder, const QByteArray &startDetail, int32_t setpoint)
+{
     const QString absoluteFolder = QDir(folder).absolutePath();
-    return open(absoluteFolder, config, setpoint, [&absoluteFolder](int64_t startMs, int32_t offset, int attempt) {
+    return open(absoluteFolder, startDetail, setpoint, [&absoluteFolder](int64_t startMs, int32_t offset, int attempt) {
         return attempt > kMaxNameAttempts
                    ? QString()
                    : absoluteFolder + QLatin1Char('/') + RecordingFileName(startMs, offset, attempt);
@@ -97,11 +102,11 @@ bool TRecordingFile::OpenFile(const QString &file, const TConfigData &config, in
 {
     const QFileInfo info(file);
     const QString path = info.absoluteFilePath();
-    return open(info.absolutePath(), config, setpoint,
+    return open(info.absolutePath(), ConfigText(config), setpoint,
                 [&path](int64_t, int32_t, int attempt) { return attempt == 1 ? path : QString(); });
 }
 
-bool TRecordingFile::open(const QString &absoluteFolder, const TConfigData &config, int32_t setpoint,
+bool TRecordingFile::open(const QString &absoluteFolder, const QByteArray &configText, int32_t setpoint,
                           const std::function<QString(int64_t, int32_t, int)> &nameFor)
 {
     if (m_writer.joinable()) {
@@ -147,7 +152,6 @@ bool TRecordingFile::open(const QString &absoluteFolder, const TConfigData &conf
 
     // The header and the start row go out at once, so a file that cannot take even those is
     // an error here rather than a recording that fails later.
-    const QByteArray configText = ConfigText(config);
     QByteArray first = kRecordingHeader;
     TRecordRow start;
     start.EpochMs = startMs;

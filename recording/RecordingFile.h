@@ -39,6 +39,9 @@ public:
     // The same into the file the user named, creating its folder if missing; an existing file is
     // never replaced: that is an error.
     bool OpenFile(const QString &file, const TConfigData &config, int32_t setpoint = kNoSetPoint);
+    // The same with the start row's detail as text: a watcher records a bench whose
+    // configuration it knows only as the ConfigText the bench sent.
+    bool Open(const QString &folder, const QByteArray &startDetail, int32_t setpoint);
 
     // Rows, stamped with the clocks now. Ignored unless IsRecording(). They never wait for the
     // disk and make no system call: the text goes to memory that the writer thread takes.
@@ -76,7 +79,7 @@ signals:
 
 private:
     // nameFor(startMs, offset, attempt) gives the path to try, or empty when there is none left.
-    bool open(const QString &absoluteFolder, const TConfigData &config, int32_t setpoint,
+    bool open(const QString &absoluteFolder, const QByteArray &startDetail, int32_t setpoint,
               const std::function<QString(int64_t, int32_t, int)> &nameFor);
     void append(TRecordRow &row);
     void run();                                      // the writer thread

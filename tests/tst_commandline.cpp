@@ -1,6 +1,7 @@
 // The command line as a contract: what each option asks for, the errors and their exit status,
 // and when a window cannot be shown at all.
 #include "app/CommandLine.h"
+#include "mqtt/BrokerAddress.h"
 #include "app/Entry.h"
 #include "Fixtures.h"
 
@@ -18,6 +19,7 @@ private slots:
     void refused_data();
     void refused();
     void reviewFiles();
+    void watch();
     void helpAndVersion();
     void displayProblem_data();
     void displayProblem();
@@ -100,6 +102,17 @@ void TestCommandLine::refused_data()
     QTest::newRow("two reports") << L{"--report", "Cfg", "--report", "Cfg"} << "--report given more than once";
     QTest::newRow("a review without a window") << L{"--headless", "--open", "Cfg"} << "--headless and --open exclude each other";
     QTest::newRow("a report of no file") << L{"--report", ""} << "--report needs a file name";
+    QTest::newRow("a watcher and headless") << L{"--watch", "mqtt://b/x", "--headless"} << "--watch and --headless exclude each other";
+    QTest::newRow("a watcher that publishes") << L{"--watch", "mqtt://b/x", "--publish", "mqtt://b/y"}
+                                             << "--watch and --publish exclude each other";
+    QTest::newRow("a watcher that runs a program") << L{"--program", "p.txt", "--watch", "mqtt://b/x"}
+                                                  << "--watch and --program exclude each other";
+    QTest::newRow("a watcher that records") << L{"--watch", "mqtt://b/x", "--record"} << "--watch and --record exclude each other";
+    QTest::newRow("two watchers") << L{"--watch", "mqtt://b/x", "--watch", "mqtt://b/y"} << "--watch given more than once";
+    QTest::newRow("a watcher of no bench") << L{"--watch", "mqtt://b"}
+                                          << "--watch mqtt://b: " + ParseBrokerAddress(u"mqtt://b").Error;
+    QTest::newRow("a watcher with a password") << L{"--watch", "mqtt://u:pw@b/x"}
+                                              << "--watch mqtt://u:pw@b/x: " + ParseBrokerAddress(u"mqtt://u:pw@b/x").Error;
 }
 
 void TestCommandLine::refused()
@@ -143,6 +156,18 @@ void TestCommandLine::reviewFiles()
     QVERIFY(beside.ReportOut.isEmpty());
 }
 
+// A watcher alone: its address, and nothing of the bench at this desk.
+void TestCommandLine::watch()
+{
+    const TLaunch launch = ParseCommandLine({"rotavolt-recorder", "--watch", "mqtts://ops@broker.lab:8884/bench-3",
+                                             "--folder", QDir::tempPath()});
+    QVERIFY2(!launch.Exit, qPrintable(launch.Error));
+    QCOMPARE(launch.Watch, QStringLiteral("mqtts://ops@broker.lab:8884/bench-3"));
+    QVERIFY(!launch.Record && !launch.Headless && launch.Program.isEmpty() && launch.Publish.isEmpty());
+    const TLaunch window = ParseCommandLine({"rotavolt-recorder"});
+    QVERIFY(window.Watch.isEmpty());
+}
+
 void TestCommandLine::helpAndVersion()
 {
     const TLaunch help = ParseCommandLine({"rotavolt-recorder", "--help"});
@@ -151,7 +176,8 @@ void TestCommandLine::helpAndVersion()
     QVERIFY(help.Output.startsWith(QLatin1String("Usage: ")));   // then the program as it was started
     QVERIFY(help.Output.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1String(" [options]")));
     for (const char *option : {"--folder <DIR>", "--user-folder", "--record", "--record-to <FILE>", "--headless",
-                               "--program <FILE>", "--version"})
+                               "--program <FILE>", "--publish <mqtt://[USER@]HOST[:PORT]/BENCH>",
+                               "--watch <mqtt://HOST[:PORT]/BENCH>", "--version"})
         QVERIFY2(help.Output.contains(QLatin1String(option)), option);
     QVERIFY(!help.Output.contains(QLatin1String("--help-all")));
     QVERIFY(help.Error.isEmpty());

@@ -221,6 +221,8 @@ void TestMqttBroker::lastWillWhenKilled()
     QSignalSpy lines(&watcher, &TBenchWatcher::LinesReceived);
     QVERIFY(RawClient::waitFor([&] { return watcher.Freshness().State == TFreshnessState::Online; }));
     QVERIFY(lines.wait(5000));
+    // under load a batch of lines can come before the status: it comes within a heartbeat
+    QVERIFY(RawClient::waitFor([&] { return watcher.Status().Online; }));
     QCOMPARE(watcher.Status().Status.Port, QStringLiteral("COM1"));
     QCOMPARE(watcher.Status().Status.PortOpen, true);
 
@@ -293,7 +295,9 @@ void TestMqttBroker::brokerDownAtStart()
     QVERIFY(RawClient::waitFor([&] { return publisher.Link().Fault == TLinkFault::Unreachable; }));
     QCOMPARE(publisher.Link().Text,
              QStringLiteral("not connected: 127.0.0.1:%1 unreachable (Connection refused); next try in 1 s").arg(port));
-    QCOMPARE(publisher.Counts().LinesDropped, quint64(1));
+    // the line is counted when the publishing thread takes it, which under load can be after
+    // the first failure is told
+    QVERIFY(RawClient::waitFor([&] { return publisher.Counts().LinesDropped == 1; }));
 
     QVERIFY2(m_broker->start(MosquittoBroker::Plain, m_dir->path(), false, port), qPrintable(m_broker->why()));
     QVERIFY(waitForState(publisher, TLinkState::Connected, 30000));

@@ -13,6 +13,7 @@
 #include "widgets/VrMatrix.h"
 #include "widgets/VrMeter.h"
 #include "session/BenchSession.h"
+#include "sharing/SessionPublisher.h"
 #include "windows/CanvasLayout.h"
 #include "windows/ChannelWidgets.h"
 #include "windows/MenuShortcuts.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TFormMain *FormMain = nullptr;
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kCanvasHeight = TFormMain::kClientHeight - TStatusBar::kHeight;
 constexpr int kTimerPollingInterval = 500;   // ms, until the configuration sets it
+constexpr int kSharePanelWidth = 60;
 const QColor kButtonBack(212, 208, 200);
 const QColor kButtonBody(0x00, 0x80, 0x80);  // teal
 
@@ -111,7 +114,18 @@ TFormMain::TFormMain(QWidget *parent)
         SB1->SetPanelText(i, QLatin1String(kPanelTexts[i]));
         SB1->SetPanelName(i, QLatin1String(kPanelNames[i]));
     }
-    layout->addWidget(SB1);
+    // the sharing panel stands beside SB1, whose seven panels keep their places
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
+    bar->addWidget(SB1, 1);
+    SBShare = new TStatusBar({}, central);
+    SBShare->setObjectName(QStringLiteral("SBShare"));
+    SBShare->SetPanelName(0, QStringLiteral("Sharing"));
+    SBShare->setFixedWidth(kSharePanelWidth);
+    SBShare->hide();
+    bar->addWidget(SBShare);
+    layout->addLayout(bar);
     setCentralWidget(central);
 
     TimerPolling = new QTimer(this);
@@ -139,6 +153,7 @@ TFormMain::TFormMain(QWidget *parent)
     bindHandlers();
     bindChartTools();
     bindProgramCommands();
+    bindSharing();
 }
 
 // Every handler runs inside the guard that reports an escaping error and goes on.
@@ -181,7 +196,11 @@ void TFormMain::bindSession()
             [this](const QString &reason) { guard([this, reason] { recordingFailed(reason); }); });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // before the session it reads, whatever order the children go in
+    delete m_publisher;
+}
 
 void TFormMain::createControls(QWidget *canvas)
 {

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTime>
 #include <QMainWindow>
 
 class QAction;
@@ -20,6 +21,8 @@ class QMessageBox;
 class TBenchSession;
 class TProgramEditor;
 class TStepTable;
+class TSessionPublisher;
+struct TLinkStatus;
 struct TLimitTrip;
 class QScrollArea;
 class QTimer;
@@ -131,6 +134,18 @@ public:
     QAction *ActionRunProgram, *ActionStopProgram, *ActionEditProgram, *ActionStepSummaries;
     QAction *ActionLimits, *ActionAcknowledge, *ActionConfig, *ActionQuit, *ActionAbout;
 
+    // Publishing the run to a broker (see SharingDialog.h): as publish.ini says, or to url when
+    // the command line gave one (the file still gives the password and CA file). StartPublishing
+    // runs at start-up and after the Sharing dialog, replacing a publisher that runs.
+    void SetPublishAtStart(const QString &url) { m_publishUrl = url; }
+    void StartPublishing();
+    TSessionPublisher *Publisher() const { return m_publisher; }
+    // File > Sharing...: edits publish.ini; OK publishes anew.
+    void EditSharing();
+    // The panel right of SB1: "MQTT" while publishing, where to and how in its tool tip.
+    TStatusBar *SBShare;
+    QAction *ActionSharing, *ActionWatch, *ActionFleet;
+
     // The window's size, position and chart view as the user left them (the user's settings,
     // not Cfg).
     void RestoreView();
@@ -187,6 +202,9 @@ private:
     void showStepSummaries();
     void refreshStepSummaries();
     void editLimits();
+    void bindSharing();
+    void showSharing();
+    void sharingLinkChanged(const TLinkStatus &link);
 
     // Runs a handler inside the guard that reports an escaping error and goes on.
     template <typename Handler>
@@ -210,6 +228,13 @@ private:
     QTimer *m_stepTimer;
     QElapsedTimer m_lastFrame;
     QTimer *m_frameTimer;
+    QString m_publishUrl;
+    TSessionPublisher *m_publisher = nullptr;
+    QString m_sharingError;
+    QTime m_notConnectedSince;
+    QString m_sharingWhere;
+    bool m_sharingConnected = false;
+    QTimer *m_sharingTimer;
 };
 
 template <typename Handler>

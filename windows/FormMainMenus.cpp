@@ -41,6 +41,10 @@ void TFormMain::createMenus()
     file->addAction(tool(Tool::SavePicture));
     file->addAction(tool(Tool::Copy));
     file->addSeparator();
+    ActionSharing = command(file, "ActionSharing", tr("S&haring..."), QKeySequence(tr("Ctrl+Shift+H")));
+    ActionWatch = command(file, "ActionWatch", tr("&Watch a bench..."), QKeySequence(tr("Ctrl+Shift+W")));
+    ActionFleet = command(file, "ActionFleet", tr("&Benches on a broker..."), QKeySequence(tr("Ctrl+Shift+B")));
+    file->addSeparator();
     ActionQuit = command(file, "ActionQuit", tr("&Quit"), QKeySequence(tr("Ctrl+Q")));
     connect(ActionQuit, &QAction::triggered, this, &QWidget::close);
     AddReviewCommands(this, file);

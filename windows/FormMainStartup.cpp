@@ -3,6 +3,7 @@
 #include "config/ConfigData.h"
 #include "serial/ComPort.h"
 #include "session/BenchSession.h"
+#include "sharing/SessionPublisher.h"
 #include "windows/FormMain.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ void TFormMain::FormShow()
         m_splash->show();
     ConfigData.Load(kConfigFileName);
     LoadLimits();
+    StartPublishing();
     SleepProcess(kFirstDelayMs);
     ConfigProgram();
     SleepProcess(kSecondDelayMs);
@@ -44,4 +46,7 @@ void TFormMain::FormClose()
 {
     SaveView();
     m_session->End(tr("stopped: the window closed"), "window closed");
+    // the stop row's event goes out, then the status says offline
+    delete m_publisher;
+    m_publisher = nullptr;
 }
