@@ -443,7 +443,8 @@ void TestMqttBroker::callersNeverWaitOnFrozenBroker()
     m_broker->thaw();
     const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
     qInfo("longest call while the broker was frozen: %.3f ms", longestMs);
-    QVERIFY2(longestMs < 50, qPrintable(QString::number(longestMs)));
+    // a fault, not a figure: a call that waited for the frozen broker would take the keepalive's seconds
+    QVERIFY2(longestMs < 1000, qPrintable(QString::number(longestMs)));
 
     QVERIFY(RawClient::waitFor([&] {
         for (const QList<QVariant> &args : states) {

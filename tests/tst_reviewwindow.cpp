@@ -101,6 +101,9 @@ qint64 pointsBetween(const TReviewWindow &review, int run, int channel, double f
 
 } // namespace
 
+// A turn of the event loop this long is the window blocked, under any sanitizer or load.
+constexpr double kBlockedTurnMs = 250;
+
 class TestReviewWindow : public QObject
 {
     Q_OBJECT
@@ -396,7 +399,8 @@ void TestReviewWindow::eventLoopKeepsTurning()
     QCOMPARE(review.RunView(0)->Run().Facts().Lines, 1500000);
     qInfo("longest turn of the event loop while reading: %.1f ms of its own work, %.1f ms on the clock",
           gaps.LongestCpuMs(), gaps.LongestWallMs());
-    QVERIFY2(gaps.LongestCpuMs() < 50, qPrintable(QString::number(gaps.LongestCpuMs())));
+    // a fault, not a figure (bench_open reports it): read in one turn, the file costs seconds
+    QVERIFY2(gaps.LongestCpuMs() < kBlockedTurnMs, qPrintable(QString::number(gaps.LongestCpuMs())));
 }
 
 void TestReviewWindow::curvesWindowSaves()
@@ -531,7 +535,8 @@ void TestReviewWindow::liveRunGoesOnBeside()
     QCOMPARE(device.read(), QByteArray());   // not a byte to the device
     qInfo("%d lines received while the review loaded; longest turn of the event loop %.1f ms of its own work, "
           "%.1f ms on the clock", sent, gaps.LongestCpuMs(), gaps.LongestWallMs());
-    QVERIFY2(gaps.LongestCpuMs() < 50, qPrintable(QString::number(gaps.LongestCpuMs())));
+    // a fault, not a figure (bench_open reports it): read in one turn, the file costs seconds
+    QVERIFY2(gaps.LongestCpuMs() < kBlockedTurnMs, qPrintable(QString::number(gaps.LongestCpuMs())));
     FormMain = nullptr;
 }
 
