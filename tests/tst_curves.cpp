@@ -4,6 +4,7 @@
 #include "StepsFixture.h"
 
 #include "review/Curves.h"
+#include "programs/StepsFile.h"
 #include "review/StepsTable.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@ private slots:
     void refused_data();
     void refused();
     void stepsFilesBesideARecording();
+    void newStepRowsRead();
 };
 
 void TestCurves::twoRuns()
@@ -96,11 +98,14 @@ void TestCurves::olderFileWithoutEnded()
 {
     WorkingFolder folder;
     const QString path = WriteSteps(QStringLiteral("old.csv"), 30, 5);
-    // as written before the ended column: the last column of every line gone
+    // as written before the ended column: it and every column after it gone
+    const QByteArray written = ReadTestFile(path);
+    const int endedColumn = int(written.left(written.indexOf('\n')).split(',').indexOf("ended"));
+    QVERIFY(endedColumn > 0);
     QByteArray older;
-    for (const QByteArray &line : ReadTestFile(path).split('\n')) {
+    for (const QByteArray &line : written.split('\n')) {
         if (!line.isEmpty())
-            older += line.left(line.lastIndexOf(',')) + '\n';
+            older += line.split(',').mid(0, endedColumn).join(',') + '\n';
     }
     WriteTestFile(path, older);
     TStepsTable table;
@@ -144,6 +149,39 @@ void TestCurves::stepsFilesBesideARecording()
     WriteSteps(QStringLiteral("run.csv"), 30, 0);
     QCOMPARE(StepsFilesBeside(QStringLiteral("run.csv")),
              QStringList({QStringLiteral("run-steps.csv"), QStringLiteral("run-steps-2.csv")}));
+}
+
+// A hold-rpm row and a chirp's band rows have no set-point: the file reads, and they give no
+// point on a set-point curve.
+void TestCurves::newStepRowsRead()
+{
+    TStepResult rpm;
+    rpm.Step = 1;
+    rpm.Source = TBenchStep(TStepKind::HoldRpm, 1, 30, 5);
+    rpm.Source.Rpm = 1500;
+    rpm.Finished = rpm.Summarised = true;
+    rpm.Count = 10;
+    rpm.Counts[chR] = 10;
+    rpm.Mean[chR] = rpm.Min[chR] = rpm.Max[chR] = 1500;
+    rpm.Ended = TProgramOutcome::Done;
+    TStepResult chirp = rpm;
+    chirp.Step = 2;
+    chirp.Source = TBenchStep(TStepKind::Chirp, 50, 60, 5);
+    chirp.Frequency = {TFrequencyPoint{0.2, 20, 50, 5, 16}};
+    TStepResult hold = rpm;
+    hold.Step = 3;
+    hold.Source = TBenchStep(TStepKind::Hold, 40, 30, 5);
+    TStepsTable table;
+    QString why;
+    QVERIFY2(ReadStepsText(StepsCsv({rpm, chirp, hold}, [](qint64) { return QStringLiteral("t"); }), &table, &why),
+             qPrintable(why));
+    QCOMPARE(table.Rows.size(), 4);
+    QCOMPARE(table.Rows.at(0).Setpoint, 0);
+    QCOMPARE(table.Rows.at(2).Command, QStringLiteral("band 1"));
+    const TCurve curve = MakeCurve(table, TCurveX::Setpoint, TCurveY::RPM);
+    QCOMPARE(curve.Points.size(), 2);   // the chirp's own row and the hold
+    QCOMPARE(curve.Points.first().X, 40.0);
+    QCOMPARE(curve.Points.last().X, 50.0);
 }
 
 QTEST_GUILESS_MAIN(TestCurves)

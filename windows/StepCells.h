@@ -23,6 +23,13 @@ enum TStepColumn : int {
     scSettling,
     scOvershoot,
     scEnded,
+    scSetPointMean,   // hold-rpm
+    scSetPointSpread,
+    scRpmErrorMean,
+    scRpmErrorP99,
+    scResponseHz,     // sine (a chirp's bands are in the steps file only)
+    scAmplitudeRatio,
+    scPhaseLag,
     kStepColumnCount
 };
 

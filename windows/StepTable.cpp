@@ -27,6 +27,7 @@ const char *const kSamples[] = {
     "-99999", "-99999", "-99999",        // RPM
     "-999.9", "-999.9", "-999.9",        // C
     "-9999.9", "999.99", "999.99", "999.9", "device-lost",
+    "99.99", "99.99", "-9999.9", "9999.9", "5.000", "999.99", "-179.9",   // hold-rpm, sine
 };
 static_assert(std::size(kSamples) == kStepColumnCount, "a sample per column");
 
