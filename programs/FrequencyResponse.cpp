@@ -89,9 +89,14 @@ QVector<TFrequencyPoint> WaveResponse(const TBenchStep &step, const QVector<TWav
 {
     QVector<TFrequencyPoint> points;
     const double from = step.SettleSeconds;
+    // a reading at the very end belongs to the last band; the band is shown as it was planned
+    constexpr double kLastReading = 1e-9;
     if (step.Kind == TStepKind::Sine) {
-        if (const std::optional<TFrequencyPoint> p = FitResponse(step, samples, from, std::min(end, step.Seconds) + 1e-9))
+        const double to = std::min(end, step.Seconds);
+        if (std::optional<TFrequencyPoint> p = FitResponse(step, samples, from, to + kLastReading)) {
+            p->To = to;
             points.append(*p);
+        }
         return points;
     }
     if (step.Kind != TStepKind::Chirp || !(step.Seconds > from))
@@ -99,11 +104,14 @@ QVector<TFrequencyPoint> WaveResponse(const TBenchStep &step, const QVector<TWav
     const double width = (step.Seconds - from) / kChirpBands;
     for (int band = 0; band < kChirpBands; ++band) {
         const double bandFrom = from + band * width;
-        const double bandTo = band + 1 == kChirpBands ? step.Seconds + 1e-9 : bandFrom + width;
-        if (bandTo > end + 1e-9)
+        const bool last = band + 1 == kChirpBands;
+        const double bandTo = last ? step.Seconds : bandFrom + width;
+        if (bandTo > end + kLastReading)
             break;   // the step did not run through it
-        if (const std::optional<TFrequencyPoint> p = FitResponse(step, samples, bandFrom, bandTo))
+        if (std::optional<TFrequencyPoint> p = FitResponse(step, samples, bandFrom, bandTo + (last ? kLastReading : 0))) {
+            p->To = bandTo;
             points.append(*p);
+        }
     }
     return points;
 }

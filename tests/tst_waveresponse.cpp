@@ -107,7 +107,7 @@ void TestWaveResponse::chirpBands()
                  qPrintable(QString("%1 Hz: lag %2, the lag's %3").arg(p.Hz).arg(p.LagDegrees).arg(lagDegrees(p.Hz))));
     }
     QCOMPARE(step.Frequency.first().From, 10.0);
-    QCOMPARE(step.Frequency.last().To - 1e-9, 210.0);
+    QCOMPARE(step.Frequency.last().To, 210.0);   // as planned, not a hair beyond
 }
 
 // Less than one period after the settle time gives no figure rather than a wrong one.
