@@ -91,6 +91,8 @@ QVector<TFrequencyPoint> WaveResponse(const TBenchStep &step, const QVector<TWav
     const double from = step.SettleSeconds;
     // a reading at the very end belongs to the last band; the band is shown as it was planned
     constexpr double kLastReading = 1e-9;
+    // a step's end is told on the millisecond after its last set-point went out, or before it
+    constexpr double kEndSlackSeconds = 0.1;
     if (step.Kind == TStepKind::Sine) {
         const double to = std::min(end, step.Seconds);
         if (std::optional<TFrequencyPoint> p = FitResponse(step, samples, from, to + kLastReading)) {
@@ -106,9 +108,10 @@ QVector<TFrequencyPoint> WaveResponse(const TBenchStep &step, const QVector<TWav
         const double bandFrom = from + band * width;
         const bool last = band + 1 == kChirpBands;
         const double bandTo = last ? step.Seconds : bandFrom + width;
-        if (bandTo > end + kLastReading)
+        if (bandTo > end + kEndSlackSeconds)
             break;   // the step did not run through it
         if (std::optional<TFrequencyPoint> p = FitResponse(step, samples, bandFrom, bandTo + (last ? kLastReading : 0))) {
+            p->Hz = WaveFrequency(step, (bandFrom + bandTo) / 2);
             p->To = bandTo;
             points.append(*p);
         }

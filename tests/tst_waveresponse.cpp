@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "programs/ProgramRunner.h"
 #include "programs/ProgramSummary.h"
+#include "programs/Waveform.h"
 
 #include <QtTest>
 
@@ -72,6 +73,7 @@ private slots:
     void sine();
     void chirpBands();
     void tooShortForAPeriod();
+    void lastBandOfAStepEndedAHairEarly();
 };
 
 void TestWaveResponse::sine_data()
@@ -115,6 +117,29 @@ void TestWaveResponse::tooShortForAPeriod()
 {
     const TStepResult step = runWave(QStringLiteral("settle 5\nsine 50 20 10 12"));
     QVERIFY(step.Frequency.isEmpty());
+}
+
+// The end of a run comes on its clock's millisecond, a little before the chirp's seconds at
+// times: its last band is still given, at the frequency of the band's middle.
+void TestWaveResponse::lastBandOfAStepEndedAHairEarly()
+{
+    TBenchStep chirp(TStepKind::Chirp, 50, 25, 5);
+    chirp.Center = 50;
+    chirp.Amplitude = 20;
+    chirp.F0 = 0.1;
+    chirp.F1 = 0.6;
+    QVector<TWaveSample> samples;
+    for (int ms = 0; ms <= 25000; ms += 20) {
+        const double t = ms / 1000.0;
+        samples.append({t, 30 * WaveValue(chirp, t), WaveValue(chirp, t)});
+    }
+    const QVector<TFrequencyPoint> bands = WaveResponse(chirp, samples, 24.996);
+    // the first band (5 s to 9 s at 0.14 Hz) turns less than once and gives no figure
+    QCOMPARE(bands.size(), kChirpBands - 1);
+    QCOMPARE(bands.last().From, 21.0);
+    QCOMPARE(bands.last().Hz, 0.56);
+    QCOMPARE(bands.last().Ratio, 30.0);
+    QVERIFY(std::abs(bands.last().LagDegrees) < 1e-6);
 }
 
 QTEST_APPLESS_MAIN(TestWaveResponse)
