@@ -19,7 +19,6 @@ namespace {
 
 const char *const kKeyNames[kLimitKeyCount] = {"min", "max", "hold_ms", "stale_ms"};
 const QString kSections = QStringLiteral("V, A, RPM or C");
-const QChar kByteOrderMark = QChar(0xfeff);   // what some editors put before a UTF-8 text
 
 QString sectionOf(int ch)
 {

@@ -89,8 +89,12 @@ void TProgramSession::Line(const TLineReadings &readings)
             return;
         }
     }
-    if (const std::optional<TLimitTrip> stale = staleChannel(now))
+    if (const std::optional<TLimitTrip> stale = staleChannel(now)) {
         tripUnchecked(*stale);
+        return;
+    }
+    if (m_runner.IsRunning())
+        handle(m_runner.Line(now, readings));
 }
 
 void TProgramSession::Tick()
@@ -122,6 +126,20 @@ void TProgramSession::trip(const TLimitTrip &trip, TProgramOutcome outcome)
     emit SendSetPoint(kMinSetPoint, TSetPointSource::Trip);
     emit LimitTripped(trip);
     Stop(outcome, QStringLiteral("stopped by a safety limit: %1").arg(trip.Text));
+}
+
+// The runner has stopped already: the minimum, the trip told and held as an unchecked limit's,
+// then the end.
+void TProgramSession::rpmLost(const TRunnerEvent &lost)
+{
+    const QString text = QStringLiteral("step %1 could not hold its rpm: no RPM reading for %2 s")
+                             .arg(lost.Step)
+                             .arg(double(kRpmStaleMs) / kMsPerSecond);
+    const TLimitTrip unchecked = UncheckedTrip(chR, lost.Time, text);
+    const std::optional<TLimitTrip> held = m_checker.TripUnchecked(unchecked);
+    emit SendSetPoint(kMinSetPoint, TSetPointSource::Trip);
+    emit LimitTripped(held.value_or(unchecked));
+    finish(TProgramOutcome::Unchecked, QStringLiteral("stopped: %1").arg(text));
 }
 
 // Held like a reading's trip: the user acknowledges it before the slider or a program sends.
@@ -171,8 +189,15 @@ void TProgramSession::handle(const QVector<TRunnerEvent> &events)
             emit StepStarted(e.Step, e.Command, e.SetPoint);
             break;
         case TRunnerEventKind::SetPoint:
+            m_summary->SetPoint(e.Time, e.SetPoint);
             emit SendSetPoint(e.SetPoint, TSetPointSource::Program);
             break;
+        case TRunnerEventKind::TimedOut:
+            m_summary->TimedOut(e.Step);
+            break;
+        case TRunnerEventKind::RpmLost:
+            rpmLost(e);
+            return;
         case TRunnerEventKind::End:
             finish(TProgramOutcome::Done, QStringLiteral("ran to its end"));
             return;

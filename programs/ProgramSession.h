@@ -1,6 +1,7 @@
 // A bench program in action, and the safety limits always: for the window and the headless
 // recorder alike. The runner is driven by a single-shot timer on a clock the owner may replace;
-// every decoded line feeds the step summaries and the safety check; the bytes to send, the step
+// every decoded line feeds the step summaries, the safety check and the runner (until-holds,
+// hold-rpm); the bytes to send, the step
 // starts, the end and a trip go to the owner as signals. A trip sends the minimum set-point at
 // once and stops a running program; a program that ends or is stopped sends its final
 // set-point before anything else is told. No widgets.
@@ -84,6 +85,7 @@ private:
     void finish(TProgramOutcome outcome, const QString &why);
     void trip(const TLimitTrip &trip, TProgramOutcome outcome);
     void tripUnchecked(const TLimitTrip &unchecked);
+    void rpmLost(const TRunnerEvent &lost);
     // A limited channel silent for its stale time while a program runs: its trip, if any.
     std::optional<TLimitTrip> staleChannel(qint64 now) const;
     // When the first limited channel goes stale if nothing comes; -1 when none can.

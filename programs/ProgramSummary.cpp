@@ -4,10 +4,11 @@
 #include <cmath>
 
 TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint, std::optional<double> rpmBefore)
-    : m_program(program), m_lastRpm(rpmBefore)
+    : m_steps(ExpandProgram(program)), m_lastRpm(rpmBefore)
 {
     int before = IsSetPoint(startSetPoint) ? startSetPoint : kNoSetPoint;
-    for (const TBenchStep &step : m_program.Steps) {
+    m_setPoint = before;
+    for (const TBenchStep &step : m_steps) {
         // a set-point none was sent before may be the one the engine runs at already: its
         // "response" would be noise
         m_changes.append(before != kNoSetPoint && step.SetPoint != before);
@@ -18,7 +19,7 @@ TProgramSummary::TProgramSummary(const TBenchProgram &program, int startSetPoint
 void TProgramSummary::StartStep(int step, qint64 time)
 {
     const int started = m_finished.size() + (m_running ? 1 : 0);
-    if (m_ended || step != started + 1 || step > m_program.Steps.size())
+    if (m_ended || step != started + 1 || step > m_steps.size())
         return;
     if (m_running) {
         m_running->Finish(time);
@@ -26,7 +27,7 @@ void TProgramSummary::StartStep(int step, qint64 time)
         addDrawn(result);
         m_finished.append(result);
     }
-    m_running.emplace(step, m_program.Steps[step - 1], time, m_lastRpm, m_changes[step - 1]);
+    m_running.emplace(step, m_steps[step - 1], time, m_lastRpm, m_changes[step - 1], m_setPoint);
     m_whAtStart = m_energy.EnergyWh();
     m_mahAtStart = m_energy.ChargeMah();
 }
@@ -39,6 +40,19 @@ void TProgramSummary::addDrawn(TStepResult &result) const
         result.EnergyWh = *wh - m_whAtStart.value_or(0);
     if (mah)
         result.ChargeMah = *mah - m_mahAtStart.value_or(0);
+}
+
+void TProgramSummary::SetPoint(qint64 time, int setPoint)
+{
+    m_setPoint = setPoint;
+    if (m_running)
+        m_running->SetPoint(time, setPoint);
+}
+
+void TProgramSummary::TimedOut(int step)
+{
+    if (m_running && m_running->Result().Step == step)
+        m_running->MarkTimedOut();
 }
 
 void TProgramSummary::AddLine(qint64 time, const TLineReadings &line)

@@ -17,6 +17,7 @@
 class TProgramSummary
 {
 public:
+    // The steps are numbered as they run (repeat blocks unrolled).
     // startSetPoint: as given to the runner's Start (0 when none had been sent). The rpm
     // response is worked out for a hold whose set-point differs from the one before it; the
     // first step's, when none had been sent, is not known to differ.
@@ -27,6 +28,10 @@ public:
     // step before. Starts out of order are ignored.
     void StartStep(int step, qint64 time);
     void AddLine(qint64 time, const TLineReadings &line);
+    // A set-point the program sent (after the start of the step it belongs to).
+    void SetPoint(qint64 time, int setPoint);
+    // The step (from 1), a hold with until, ran its seconds without the condition met.
+    void TimedOut(int step);
     // The program ended or was stopped: ends the running step as outcome says (the steps before
     // it ran their time); later starts are ignored.
     void Finish(qint64 time, TProgramOutcome outcome);
@@ -38,7 +43,8 @@ private:
     // The energy and charge drawn since the running step started, into result.
     void addDrawn(TStepResult &result) const;
 
-    TBenchProgram m_program;
+    QVector<TBenchStep> m_steps;   // as they run
+    int m_setPoint = 0;            // in force: the last sent, 0 for none
     TEnergyMeter m_energy;
     std::optional<double> m_whAtStart;     // of the running step
     std::optional<double> m_mahAtStart;

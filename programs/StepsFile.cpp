@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 const QString kStepsSuffix = QStringLiteral("-steps");
@@ -40,14 +42,25 @@ QStringList header()
     }
     columns << QStringLiteral("P_mean") << QStringLiteral("rise_s") << QStringLiteral("settling_s")
             << QStringLiteral("overshoot_pct") << QStringLiteral("ended");
-    // after the columns older readers know, never before them
+    // columns are only appended, after every column older readers know: energy, then the
+    // figures of hold-rpm, sine and chirp steps
     columns << QStringLiteral("Wh") << QStringLiteral("mAh");
+    columns << QStringLiteral("setpoint_mean") << QStringLiteral("setpoint_sd") << QStringLiteral("rpm_error_mean")
+            << QStringLiteral("rpm_error_p99") << QStringLiteral("response_hz") << QStringLiteral("amplitude_ratio")
+            << QStringLiteral("phase_lag_deg");
     return columns;
+}
+
+QStringList frequencyCells(const std::optional<TFrequencyPoint> &p)
+{
+    if (!p)
+        return {QString(), QString(), QString()};
+    return {ShortestText(p->Hz), ShortestText(p->Ratio), ShortestText(p->LagDegrees)};
 }
 
 QStringList row(const TStepResult &step, const TStartText &startText)
 {
-    QStringList cells = {QString::number(step.Step), StepText(step.Source), QString::number(step.Source.SetPoint),
+    QStringList cells = {QString::number(step.Step), StepText(step.Source), StepSetPointText(step),
                          startText(step.Start), ShortestText(step.DurationSeconds())};
     const bool hold = step.Summarised;
     cells << (hold ? QString::number(step.Count) : QString());
@@ -59,10 +72,33 @@ QStringList row(const TStepResult &step, const TStartText &startText)
     cells << (hold ? numberCell(step.Response.RiseSeconds) : QString())
           << (hold ? numberCell(step.Response.SettlingSeconds) : QString())
           << (hold ? numberCell(step.Response.OvershootPercent) : QString());
-    cells << (step.Ended ? OutcomeWord(*step.Ended) : QString());
+    cells << StepEndedWord(step);
     // drawn during any step, a ramp too
     cells << numberCell(step.EnergyWh) << numberCell(step.ChargeMah);
+    cells << numberCell(step.SetPointMean) << numberCell(step.SetPointSpread) << numberCell(step.RpmErrorMean)
+          << numberCell(step.RpmErrorP99);
+    const bool sine = step.Source.Kind == TStepKind::Sine && step.Frequency.size() == 1;
+    cells << frequencyCells(sine ? std::optional<TFrequencyPoint>(step.Frequency[0]) : std::nullopt);
     return cells;
+}
+
+// A chirp's bands, one row each under its step's row: the step's number, "band N" for the
+// command, the band's start and length, and its response; nothing else.
+QVector<QStringList> bandRows(const TStepResult &step, const TStartText &startText, int columnCount)
+{
+    QVector<QStringList> rows;
+    if (step.Source.Kind != TStepKind::Chirp)
+        return rows;
+    for (int band = 0; band < step.Frequency.size(); ++band) {
+        const TFrequencyPoint &p = step.Frequency[band];
+        QStringList cells = {QString::number(step.Step), QStringLiteral("band %1").arg(band + 1), QString(),
+                             startText(step.Start + qint64(std::llround(p.From * 1000))), ShortestText(p.To - p.From)};
+        while (cells.size() < columnCount - 3)
+            cells << QString();
+        cells << frequencyCells(p);
+        rows << cells;
+    }
+    return rows;
 }
 
 QString csvLine(const QStringList &cells)
@@ -86,9 +122,13 @@ QString StepsFileName(const QString &recordingFile, int run)
 
 QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText)
 {
-    QString text = csvLine(header());
-    for (const TStepResult &step : steps)
+    const QStringList columns = header();
+    QString text = csvLine(columns);
+    for (const TStepResult &step : steps) {
         text += csvLine(row(step, startText));
+        for (const QStringList &band : bandRows(step, startText, int(columns.size())))
+            text += csvLine(band);
+    }
     return text.toUtf8();
 }
 

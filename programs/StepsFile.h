@@ -23,7 +23,11 @@ QString StepsFileName(const QString &recordingFile, int run = 1);
 // The file's content: a header row and one row per result, UTF-8, '\n' line ends, fields
 // quoted where RFC 4180 needs it. Numbers are the shortest text that reads back to the same
 // double, with a '.'; a missing figure, and every summary figure of a ramp, is an empty cell.
-// Columns are only ever appended: ended, then Wh and mAh (drawn during the step, ramps too).
+// Columns are only ever appended: ended, then Wh and mAh (drawn during the step, ramps too),
+// then the figures of hold-rpm, sine and chirp steps. The ended column says "timeout" for a hold whose until was not met in its seconds. A chirp's
+// row is followed by a row per band of its sweep: the step's number, "band N", the band's start
+// and length, and only the response columns (response_hz, amplitude_ratio, phase_lag_deg),
+// which a sine gives on its own row.
 QByteArray StepsCsv(const QVector<TStepResult> &steps, const TStartText &startText);
 
 // Writes StepsCsv beside the recording, as the first of its steps files that does not exist yet

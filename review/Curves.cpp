@@ -27,7 +27,7 @@ TCurve MakeCurve(const TStepsTable &table, TCurveX x, TCurveY y)
     for (const TStepsRow &row : table.Rows) {
         std::optional<double> xValue;
         if (x == TCurveX::Setpoint)
-            xValue = row.Count ? std::optional<double>(row.Setpoint) : std::nullopt;
+            xValue = row.Count && row.Setpoint > 0 ? std::optional<double>(row.Setpoint) : std::nullopt;
         else
             xValue = row.Mean[chR];
         const std::optional<double> yValue = y == TCurveY::P ? row.PowerMean : row.Mean[channel];

@@ -136,7 +136,9 @@ bool ReadStepsText(const QByteArray &text, TStepsTable *table, QString *why)
         bool ok = true;
         row.Step = fields.at(step).toInt(&ok);
         bool okSetpoint = true;
-        row.Setpoint = fields.at(setpoint).toInt(&okSetpoint);
+        // hold-rpm rows and a chirp's band rows have no set-point of their own
+        if (!fields.at(setpoint).isEmpty())
+            row.Setpoint = fields.at(setpoint).toInt(&okSetpoint);
         const std::optional<double> seconds = ReadPlainDecimal(fields.at(duration));
         if (!ok || !okSetpoint || !seconds) {
             *why = QObject::tr("%1: the step, set-point or duration is no number").arg(where);

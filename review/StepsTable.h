@@ -15,7 +15,7 @@ struct TStepsRow
 {
     int Step = 0;
     QString Command;                 // "hold 20 30"
-    int Setpoint = 0;
+    int Setpoint = 0;                // 0: none (a hold-rpm row, a chirp's band rows)
     QString Start;                   // as the file writes it
     double DurationSeconds = 0;
     std::optional<qint64> Count;     // empty for a ramp, which has no figures

@@ -67,6 +67,15 @@ inline QList<CsvRow> ReadCsv(const QByteArray &text, bool *ok = nullptr)
 }
 
 // Undoes "\xHH"; ok turns false on a backslash that starts no such escape.
+// The field of rows[row] in the column the header (rows[0]) names: readers that find a column by
+// its name keep working when columns are appended. Empty when there is no such column or row.
+inline QByteArray FieldByName(const QList<CsvRow> &rows, qsizetype row, const QByteArray &name)
+{
+    if (rows.isEmpty() || row >= rows.size())
+        return {};
+    return rows[row].value(rows[0].indexOf(name));
+}
+
 inline QByteArray Unescape(const QByteArray &field, bool *ok = nullptr)
 {
     QByteArray out;

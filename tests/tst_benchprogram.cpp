@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 Q_DECLARE_METATYPE(TBenchProgram)
@@ -20,6 +21,59 @@ TBenchStep hold(int setPoint, double seconds, double settle = kDefaultSettleSeco
 TBenchStep ramp(int setPoint, double seconds, double settle = kDefaultSettleSeconds)
 {
     return TBenchStep{TStepKind::Ramp, setPoint, seconds, settle};
+}
+
+TBenchStep holdUntil(int setPoint, double seconds, TChannel channel, bool above, double value, double settle = kDefaultSettleSeconds)
+{
+    TBenchStep s = hold(setPoint, seconds, settle);
+    s.Until = TUntil{channel, above, value};
+    return s;
+}
+
+TBenchStep holdRpm(double rpm, double seconds, double settle = kDefaultSettleSeconds)
+{
+    TBenchStep s(TStepKind::HoldRpm, kMinSetPoint, seconds, settle);
+    s.Rpm = rpm;
+    return s;
+}
+
+TBenchStep sine(double center, double amplitude, double period, double seconds)
+{
+    TBenchStep s(TStepKind::Sine, int(std::lround(center)), seconds);
+    s.Center = center;
+    s.Amplitude = amplitude;
+    s.Period = period;
+    return s;
+}
+
+TBenchStep chirp(double center, double amplitude, double f0, double f1, double seconds)
+{
+    TBenchStep s(TStepKind::Chirp, int(std::lround(center)), seconds);
+    s.Center = center;
+    s.Amplitude = amplitude;
+    s.F0 = f0;
+    s.F1 = f1;
+    return s;
+}
+
+TBenchStep repeat(int count)
+{
+    TBenchStep s(TStepKind::Repeat, kMinSetPoint, 1.0);
+    s.Count = count;
+    return s;
+}
+
+TBenchStep end()
+{
+    return TBenchStep(TStepKind::End, kMinSetPoint, 1.0);
+}
+
+TBenchStep profile(const QString &file, double speed)
+{
+    TBenchStep s(TStepKind::Profile, kMinSetPoint, 0.0);
+    s.ProfileFile = file;
+    s.Speed = speed;
+    return s;
 }
 
 TBenchProgram program(std::initializer_list<TBenchStep> steps, int finalSetPoint = kMinSetPoint)
@@ -52,6 +106,9 @@ private slots:
     void saveFailsWithReason();
     void checkBuiltProgram_data();
     void checkBuiltProgram();
+    void blocksAsSaved();
+    void runsExpanded_data();
+    void runsExpanded();
 };
 
 void TestBenchProgram::goodText_data()
@@ -85,6 +142,27 @@ void TestBenchProgram::goodText_data()
         << "hold 20 30\nfinal 5 # then idle\nsettle 1\nhold 40 30" << program({hold(20, 30), hold(40, 30, 1)}, 5);
     QTest::newRow("final as set-points are read") << "\tfinal\t+099\r\nramp 1 1" << program({ramp(1, 1)}, 99);
     QTest::newRow("final 1 said outright") << "final 1\nhold 20 30" << program({hold(20, 30)}, 1);
+    QTest::newRow("repeat block") << "repeat 3\n  hold 20 1\n  ramp 30 1\nend\nhold 40 1"
+                                  << program({repeat(3), hold(20, 1), ramp(30, 1), end(), hold(40, 1)});
+    QTest::newRow("nested blocks, settle inside")
+        << "repeat 2\nrepeat 3 # inner\nsettle 0\nhold 20 1\nend\nhold 30 1\nend"
+        << program({repeat(2), repeat(3), hold(20, 1, 0), end(), hold(30, 1, 0), end()});
+    QTest::newRow("hold until below") << "hold 15 600 until C < 40"
+                                      << program({holdUntil(15, 600, chC, false, 40)});
+    QTest::newRow("hold until above, decimal") << "settle 3\nhold 50 60\tuntil RPM >  1400.5"
+                                               << program({holdUntil(50, 60, chR, true, 1400.5, 3)});
+    QTest::newRow("hold-rpm") << "hold-rpm 1500 60" << program({holdRpm(1500, 60)});
+    QTest::newRow("sine") << "sine 50 10 4 60" << program({sine(50, 10, 4, 60)});
+    QTest::newRow("sine to the ends") << "sine 50 49 0.2 1" << program({sine(50, 49, 0.2, 1)});
+    QTest::newRow("chirp") << "chirp 50.5 10 0.1 2 60" << program({chirp(50.5, 10, 0.1, 2, 60)});
+    QTest::newRow("profile, no reader") << "profile flight.csv 2" << program({profile("flight.csv", 2)});
+    {
+        TBenchProgram p = program({holdRpm(1200, 30)});
+        p.MaxSetPoint = 60;
+        p.Kp = 0.2;
+        p.Ki = 0.05;
+        QTest::newRow("max-setpoint and gains") << "hold-rpm 1200 30\ngains 0.2 0.05\nmax-setpoint 60" << p;
+    }
 }
 
 void TestBenchProgram::goodText()
@@ -103,10 +181,12 @@ void TestBenchProgram::wrongText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("line");
-    QTest::newRow("upper-case command") << "Hold 20 30" << "bench.txt:1: unknown command \"Hold\" (hold, ramp, settle or final)" << 1;
-    QTest::newRow("unknown command") << "wait 5" << "bench.txt:1: unknown command \"wait\" (hold, ramp, settle or final)" << 1;
+    const QString kUnknown = "bench.txt:1: unknown command \"%1\" (hold, ramp, hold-rpm, sine, chirp, profile, repeat, end, "
+                             "settle, final, max-setpoint or gains)";
+    QTest::newRow("upper-case command") << "Hold 20 30" << kUnknown.arg("Hold") << 1;
+    QTest::newRow("unknown command") << "wait 5" << kUnknown.arg("wait") << 1;
     QTest::newRow("non-breaking space is no separator")
-        << "hold\u00A020 30" << "bench.txt:1: unknown command \"hold\u00A020\" (hold, ramp, settle or final)" << 1;
+        << "hold\u00A020 30" << kUnknown.arg("hold\u00A020") << 1;
     QTest::newRow("hold alone") << "hold" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
     QTest::newRow("ramp without seconds") << "ramp 40" << "bench.txt:1: ramp needs SETPOINT SECONDS" << 1;
     QTest::newRow("seconds commented out") << "hold 20 #30" << "bench.txt:1: hold needs SETPOINT SECONDS" << 1;
@@ -157,6 +237,56 @@ void TestBenchProgram::wrongText_data()
     QTest::newRow("final is no step") << "final 40\n" << "bench.txt: no hold or ramp step" << 0;
     QTest::newRow("empty") << "" << "bench.txt: no hold or ramp step" << 0;
     QTest::newRow("comments and settle only") << "# nothing yet\nsettle 5\n" << "bench.txt: no hold or ramp step" << 0;
+    QTest::newRow("end without repeat") << "hold 20 1\nend" << "bench.txt:2: end without repeat" << 2;
+    QTest::newRow("end with a word") << "repeat 2\nhold 20 1\nend 2" << "bench.txt:3: extra word \"2\" after end" << 3;
+    QTest::newRow("repeat without end") << "repeat 2\nhold 20 1" << "bench.txt:1: repeat without end" << 1;
+    QTest::newRow("outer repeat left open") << "hold 1 1\nrepeat 2\nrepeat 3\nhold 20 1\nend"
+                                            << "bench.txt:2: repeat without end" << 2;
+    QTest::newRow("empty repeat") << "repeat 2\n# nothing\nend" << "bench.txt:3: repeat block with no step (from line 1)" << 3;
+    QTest::newRow("repeat 0") << "repeat 0\nhold 20 1\nend" << "bench.txt:1: repeat count \"0\" is out of range 1 to 100000" << 1;
+    QTest::newRow("repeat word") << "repeat twice" << "bench.txt:1: repeat count \"twice\" is not a whole number" << 1;
+    QTest::newRow("repeat alone") << "repeat" << "bench.txt:1: repeat needs N" << 1;
+    QTest::newRow("repeats that run too many steps")
+        << "repeat 1000\nrepeat 1000\nhold 20 1\nend\nend" << "bench.txt: it runs more than 100000 steps" << 0;
+    QTest::newRow("only a block of nothing runnable") << "repeat 2\nend" << "bench.txt:2: repeat block with no step (from line 1)" << 2;
+    QTest::newRow("until: unknown channel") << "hold 20 30 until T < 4" << "bench.txt:1: channel \"T\" is none of V, A, RPM, C" << 1;
+    QTest::newRow("until: wrong operator")
+        << "hold 20 30 until C = 40" << "bench.txt:1: until needs CHANNEL < VALUE or CHANNEL > VALUE (not \"=\")" << 1;
+    QTest::newRow("until: no value") << "hold 20 30 until C <" << "bench.txt:1: until needs CHANNEL < VALUE or CHANNEL > VALUE" << 1;
+    QTest::newRow("until: value word") << "hold 20 30 until C < hot" << "bench.txt:1: value \"hot\" is not a number" << 1;
+    QTest::newRow("until: after a ramp") << "ramp 20 30 until C < 40" << "bench.txt:1: extra word \"until\" after ramp SETPOINT SECONDS" << 1;
+    QTest::newRow("until: extra word") << "hold 20 30 until C < 40 s"
+                                       << "bench.txt:1: extra word \"s\" after hold SETPOINT SECONDS" << 1;
+    QTest::newRow("hold-rpm alone") << "hold-rpm 1500" << "bench.txt:1: hold-rpm needs RPM SECONDS" << 1;
+    QTest::newRow("hold-rpm 0") << "hold-rpm 0 30" << "bench.txt:1: rpm \"0\" is out of range (more than 0, at most 1000000)" << 1;
+    QTest::newRow("hold-rpm word") << "hold-rpm fast 30" << "bench.txt:1: rpm \"fast\" is not a number" << 1;
+    QTest::newRow("sine leaves 1..99") << "sine 50 60 10 30" << "bench.txt:1: sine 50 60 10 30 sends -10 to 110, out of range 1 to 99" << 1;
+    QTest::newRow("sine crest rounds to 100")
+        << "hold 20 1\nsine 90 9.5 10 30" << "bench.txt:2: sine 90 9.5 10 30 sends 81 to 100, out of range 1 to 99" << 2;
+    QTest::newRow("chirp trough rounds to 0")
+        << "chirp 10 9.6 0.1 1 30" << "bench.txt:1: chirp 10 9.6 0.1 1 30 sends 0 to 20, out of range 1 to 99" << 1;
+    QTest::newRow("a trough of 0.5 rounds to 1") << "chirp 10 9.5 0.1 1 30\nhold 0 1" << "bench.txt:2: set-point \"0\" is out of range 1 to 99" << 2;
+    QTest::newRow("sine amplitude 0") << "sine 50 0 10 30" << "bench.txt:1: amplitude \"0\" is out of range (more than 0, at most 99)" << 1;
+    QTest::newRow("sine period too short") << "sine 50 10 0.1 30" << "bench.txt:1: period \"0.1\" is out of range 0.2 to 86400" << 1;
+    QTest::newRow("chirp too fast") << "chirp 50 10 0.1 6 30" << "bench.txt:1: F1 \"6\" is out of range 0 to 5" << 1;
+    QTest::newRow("chirp without seconds") << "chirp 50 10 0.1 2" << "bench.txt:1: chirp needs CENTER AMPLITUDE F0 F1 SECONDS" << 1;
+    QTest::newRow("profile alone") << "profile" << "bench.txt:1: profile needs FILE [SPEED]" << 1;
+    QTest::newRow("profile speed 0") << "profile f.csv 0" << "bench.txt:1: speed \"0\" is out of range (more than 0, at most 1000)" << 1;
+    QTest::newRow("max-setpoint below a later hold")
+        << "max-setpoint 60\nhold 20 1\nhold 80 30" << "bench.txt:3: set-point 80 is above max-setpoint 60" << 3;
+    QTest::newRow("max-setpoint after the hold it refuses")
+        << "hold 80 30\nmax-setpoint 60" << "bench.txt:1: set-point 80 is above max-setpoint 60" << 1;
+    QTest::newRow("max-setpoint below a sine's crest")
+        << "max-setpoint 55\nsine 50 10 4 30" << "bench.txt:2: set-point 60 is above max-setpoint 55" << 2;
+    QTest::newRow("final above max-setpoint")
+        << "max-setpoint 50\nfinal 60\nhold 20 1" << "bench.txt:2: final set-point 60 is above max-setpoint 50" << 2;
+    QTest::newRow("max-setpoint 100") << "max-setpoint 100" << "bench.txt:1: set-point \"100\" is out of range 1 to 99" << 1;
+    QTest::newRow("max-setpoint twice")
+        << "max-setpoint 50\nmax-setpoint 50" << "bench.txt:2: max-setpoint given twice (first on line 1)" << 2;
+    QTest::newRow("gains negative") << "gains -1 0.1" << "bench.txt:1: KP \"-1\" is out of range 0 to 1000" << 1;
+    QTest::newRow("gains 0 0") << "gains 0 0" << "bench.txt:1: gains 0 0 would never move the set-point" << 1;
+    QTest::newRow("gains one word") << "gains 0.1" << "bench.txt:1: gains needs KP KI" << 1;
+    QTest::newRow("gains twice") << "gains 1 1\nhold 20 1\ngains 1 1" << "bench.txt:3: gains given twice (first on line 1)" << 3;
 }
 
 void TestBenchProgram::wrongText()
@@ -223,6 +353,17 @@ void TestBenchProgram::textReadsBack_data()
     QTest::newRow("final set-point") << program({hold(20, 30), ramp(40, 2)}, 40);
     QTest::newRow("final keep") << program({hold(20, 30, 0)}, kKeepSetPoint);
     QTest::newRow("final at the top of the range") << program({hold(20, 30)}, 99);
+    QTest::newRow("nested blocks") << program({hold(1, 1), repeat(2), hold(20, 1, 0), repeat(3), ramp(30, 1, 0), end(), end(), hold(5, 1)});
+    QTest::newRow("until both ways") << program({holdUntil(15, 600, chC, false, 40.5), holdUntil(60, 30, chA, true, -1)});
+    QTest::newRow("hold-rpm, sine, chirp, profile")
+        << program({holdRpm(1234.5, 60, 5), sine(50.25, 10, 4.5, 60), chirp(40, 20, 0, 5, 120), profile("f.csv", 1), profile("g.csv", 0.5)});
+    {
+        TBenchProgram p = program({holdRpm(900, 30)}, 10);
+        p.MaxSetPoint = 40;
+        p.Kp = 0;
+        p.Ki = 0.125;
+        QTest::newRow("max-setpoint and gains") << p;
+    }
 }
 
 void TestBenchProgram::textReadsBack()
@@ -299,6 +440,22 @@ void TestBenchProgram::checkBuiltProgram_data()
     QTest::newRow("final below keep") << program({hold(20, 30)}, -1) << "final set-point -1 is out of range 1 to 99";
     QTest::newRow("final 100") << program({hold(20, 30)}, 100) << "final set-point 100 is out of range 1 to 99";
     QTest::newRow("steps checked before final") << program({hold(0, 30)}, 100) << "step 1: set-point 0 is out of range 1 to 99";
+    QTest::newRow("steps counted in file order, blocks not")
+        << program({repeat(2), hold(20, 1), end(), hold(0, 1)}) << "step 2: set-point 0 is out of range 1 to 99";
+    QTest::newRow("end without repeat") << program({hold(20, 1), end()}) << "end without repeat";
+    QTest::newRow("repeat without end") << program({repeat(2), hold(20, 1)}) << "repeat without end";
+    QTest::newRow("repeat count 0") << program({repeat(0), hold(20, 1), end()}) << "repeat count 0 is out of range 1 to 100000";
+    QTest::newRow("sine leaving 1..99") << program({sine(50, 60, 10, 30)})
+                                        << "step 1: sine 50 60 10 30 sends -10 to 110, out of range 1 to 99";
+    QTest::newRow("profile not read") << program({profile("f.csv", 1)}) << "step 1: profile f.csv has not been read";
+    QTest::newRow("hold-rpm of 0 rpm") << program({holdRpm(0, 30)}) << "step 1: hold-rpm 0 30: rpm out of range";
+    QTest::newRow("until after a ramp") << program({[] { TBenchStep s = ramp(20, 1); s.Until = TUntil{}; return s; }()})
+                                        << "step 1: ramp 20 1 until C < 0: until only after a hold, with a number";
+    {
+        TBenchProgram p = program({hold(20, 1), hold(70, 1)});
+        p.MaxSetPoint = 60;
+        QTest::newRow("above max-setpoint") << p << "step 2: set-point 70 is above max-setpoint 60";
+    }
 }
 
 void TestBenchProgram::checkBuiltProgram()
@@ -306,6 +463,40 @@ void TestBenchProgram::checkBuiltProgram()
     QFETCH(TBenchProgram, built);
     QFETCH(QString, error);
     QCOMPARE(CheckProgram(built), error);
+}
+
+// A block's lines indented, the program-wide lines first, settle where it changes inside a block.
+void TestBenchProgram::blocksAsSaved()
+{
+    TBenchProgram p = program({repeat(2), hold(20, 1), repeat(3), hold(30, 1, 5), end(), end(), hold(40, 1, 5)}, 1);
+    p.MaxSetPoint = 90;
+    QCOMPARE(ProgramText(p), QString("max-setpoint 90\nrepeat 2\n  hold 20 1\n  repeat 3\n    settle 5\n    hold 30 1\n"
+                                     "  end\nend\nhold 40 1\n"));
+}
+
+void TestBenchProgram::runsExpanded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("run");
+    QTest::newRow("no block") << "hold 1 1\nramp 2 1" << QStringList{"hold 1 1", "ramp 2 1"};
+    QTest::newRow("block of two, three times")
+        << "hold 1 1\nrepeat 3\nhold 20 1\nramp 30 1\nend\nhold 5 1"
+        << QStringList{"hold 1 1", "hold 20 1", "ramp 30 1", "hold 20 1", "ramp 30 1", "hold 20 1", "ramp 30 1", "hold 5 1"};
+    QTest::newRow("nested") << "repeat 2\nhold 10 1\nrepeat 2\nhold 20 1\nend\nend"
+                            << QStringList{"hold 10 1", "hold 20 1", "hold 20 1", "hold 10 1", "hold 20 1", "hold 20 1"};
+    QTest::newRow("repeat 1") << "repeat 1\nhold 10 1\nend" << QStringList{"hold 10 1"};
+}
+
+void TestBenchProgram::runsExpanded()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, run);
+    const TProgramParse parse = ParseProgram(text, "x");
+    QCOMPARE(parse.Error, QString());
+    QStringList got;
+    for (const TBenchStep &step : ExpandProgram(parse.Program))
+        got << StepText(step);
+    QCOMPARE(got, run);
 }
 
 QTEST_GUILESS_MAIN(TestBenchProgram)

@@ -373,7 +373,7 @@ void TestBenchWindow::silentChannelEndsTheProgram()
     m_form->StopRecording("stopped by the user");
     const QList<CsvRow> steps = ReadCsv(ReadTestFile(QString(recording).replace(QLatin1String(".csv"), QLatin1String("-steps.csv"))));
     QCOMPARE(steps.size(), 2);
-    QCOMPARE(steps[1].value(steps[0].indexOf("ended")), QByteArray("unchecked"));
+    QCOMPARE(FieldByName(steps, 1, "ended"), QByteArray("unchecked"));
 }
 
 // Two programs in one recording: two steps files, the first one's rows kept.

@@ -5,6 +5,7 @@
 #include "StepsFixture.h"
 
 #include "review/Curves.h"
+#include "programs/StepsFile.h"
 #include "review/StepsTable.h"
 
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void refused_data();
     void refused();
     void stepsFilesBesideARecording();
+    void newStepRowsRead();
 };
 
 void TestCurves::twoRuns()
@@ -95,28 +97,28 @@ void TestCurves::axes()
     QCOMPARE(bool(curve.Points.first().Min), bars);
 }
 
-// Files as written before columns were appended: the last columns of every line gone.
+// Files as written before columns were appended: every column after the last it had gone.
 void TestCurves::olderFiles_data()
 {
-    QTest::addColumn<int>("dropped");
+    QTest::addColumn<QByteArray>("lastColumn");
     QTest::addColumn<bool>("hasEnded");
-    QTest::newRow("before Wh and mAh") << 2 << true;
-    QTest::newRow("before ended") << 3 << false;
+    QTest::newRow("before Wh and mAh") << QByteArray("ended") << true;
+    QTest::newRow("before ended") << QByteArray("overshoot_pct") << false;
 }
 
 void TestCurves::olderFiles()
 {
-    QFETCH(int, dropped);
+    QFETCH(QByteArray, lastColumn);
     QFETCH(bool, hasEnded);
     WorkingFolder folder;
     const QString path = WriteSteps(QStringLiteral("old.csv"), 30, 5);
+    const QByteArray written = ReadTestFile(path);
+    const int last = int(written.left(written.indexOf('\n')).split(',').indexOf(lastColumn));
+    QVERIFY(last > 0);
     QByteArray older;
-    for (QByteArray line : ReadTestFile(path).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        for (int i = 0; i < dropped; ++i)
-            line = line.left(line.lastIndexOf(','));
-        older += line + '\n';
+    for (const QByteArray &line : written.split('\n')) {
+        if (!line.isEmpty())
+            older += line.split(',').mid(0, last + 1).join(',') + '\n';
     }
     WriteTestFile(path, older);
     TStepsTable table;
@@ -185,6 +187,39 @@ void TestCurves::stepsFilesBesideARecording()
     WriteSteps(QStringLiteral("run.csv"), 30, 0);
     QCOMPARE(StepsFilesBeside(QStringLiteral("run.csv")),
              QStringList({QStringLiteral("run-steps.csv"), QStringLiteral("run-steps-2.csv")}));
+}
+
+// A hold-rpm row and a chirp's band rows have no set-point: the file reads, and they give no
+// point on a set-point curve.
+void TestCurves::newStepRowsRead()
+{
+    TStepResult rpm;
+    rpm.Step = 1;
+    rpm.Source = TBenchStep(TStepKind::HoldRpm, 1, 30, 5);
+    rpm.Source.Rpm = 1500;
+    rpm.Finished = rpm.Summarised = true;
+    rpm.Count = 10;
+    rpm.Counts[chR] = 10;
+    rpm.Mean[chR] = rpm.Min[chR] = rpm.Max[chR] = 1500;
+    rpm.Ended = TProgramOutcome::Done;
+    TStepResult chirp = rpm;
+    chirp.Step = 2;
+    chirp.Source = TBenchStep(TStepKind::Chirp, 50, 60, 5);
+    chirp.Frequency = {TFrequencyPoint{0.2, 20, 50, 5, 16}};
+    TStepResult hold = rpm;
+    hold.Step = 3;
+    hold.Source = TBenchStep(TStepKind::Hold, 40, 30, 5);
+    TStepsTable table;
+    QString why;
+    QVERIFY2(ReadStepsText(StepsCsv({rpm, chirp, hold}, [](qint64) { return QStringLiteral("t"); }), &table, &why),
+             qPrintable(why));
+    QCOMPARE(table.Rows.size(), 4);
+    QCOMPARE(table.Rows.at(0).Setpoint, 0);
+    QCOMPARE(table.Rows.at(2).Command, QStringLiteral("band 1"));
+    const TCurve curve = MakeCurve(table, TCurveX::Setpoint, TCurveY::RPM);
+    QCOMPARE(curve.Points.size(), 2);   // the chirp's own row and the hold
+    QCOMPARE(curve.Points.first().X, 40.0);
+    QCOMPARE(curve.Points.last().X, 50.0);
 }
 
 QTEST_GUILESS_MAIN(TestCurves)

@@ -506,7 +506,7 @@ void TestHeadless::signalStopsTheProgramAtItsFinalSetPoint()
     // the step cut short says so in the steps file
     const QList<CsvRow> steps = ReadCsv(readAll(recordingPath().replace(QLatin1String(".csv"), QLatin1String("-steps.csv"))));
     QCOMPARE(steps.size(), 2);
-    QCOMPARE(steps[1].value(steps[0].indexOf("ended")), QByteArray("stopped"));
+    QCOMPARE(FieldByName(steps, 1, "ended"), QByteArray("stopped"));
 }
 
 // --program names a file as given, or else one of that name in the folder's programs/.

@@ -127,6 +127,7 @@ private slots:
     void modelTakes();
     void fileChoosers();
     void openAsksBeforeDiscarding();
+    void newStepsShownAndSaved();
 
 private:
     QAbstractItemModel *model() const { return m_editor->Table->model(); }
@@ -399,6 +400,32 @@ void TestProgramEditor::openAndSave()
     QVERIFY(ReadTestFile(QStringLiteral("programs/warmup.txt")).startsWith("# warm-up\n"));
 }
 
+// Lines the table does not edit cell by cell are shown whole, numbered as CheckProgram counts,
+// and saved back as the file held them (its comments and indents aside); max-setpoint and
+// gains stay, and a profile is the one read beside the file.
+void TestProgramEditor::newStepsShownAndSaved()
+{
+    WriteTestFile(QStringLiteral("programs/f.csv"), "seconds,setpoint\n0,20\n1,30\n2,30\n");
+    const QByteArray text = "max-setpoint 80\ngains 0.2 0.1\nsettle 5\nhold-rpm 1500 60\nrepeat 2\n  sine 50 10 4 60\n"
+                            "  settle 3\n  chirp 40 20 0.1 2 90\nend\nhold 15 600 until C < 40\nprofile f.csv 2\nfinal 10\n";
+    WriteTestFile(QStringLiteral("programs/new.txt"), text);
+    QString error;
+    QVERIFY2(m_editor->LoadFile(QStringLiteral("programs/new.txt"), &error), qPrintable(error));
+    QCOMPARE(tableText(), QStringLiteral("settle 5|hold-rpm 1500 60|repeat 2|sine 50 10 4 60|settle 3|chirp 40 20 0.1 2 90|end|"
+                                         "hold 15 600 until C < 40|profile f.csv 2"));
+    QCOMPARE(stepNumbers(), (QStringList{"", "1", "", "2", "", "3", "", "4", "5"}));
+    QVERIFY(!(model()->flags(model()->index(1, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!model()->setData(model()->index(1, 2), 30.0));
+    const TBenchProgram loaded = LoadProgram(QStringLiteral("programs/new.txt")).Program;
+    QVERIFY(m_editor->Program() == loaded);
+    QVERIFY(m_editor->SaveFile(QStringLiteral("programs/saved.txt"), &error));
+    QCOMPARE(ReadTestFile(QStringLiteral("programs/saved.txt")), text);
+    // a row moved keeps its line: the block now starts after the hold-rpm
+    m_editor->Table->setCurrentIndex(model()->index(2, 0));
+    m_editor->UpButton->click();
+    QCOMPARE(ProgramText(m_editor->Program()).section(u'\n', 2, 4), QStringLiteral("repeat 2\n  settle 5\n  hold-rpm 1500 60"));
+}
+
 void TestProgramEditor::finalKept_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -434,7 +461,8 @@ void TestProgramEditor::openRefused_data()
     QTest::addColumn<QByteArray>("content");   // empty: no file
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown command") << QByteArray("hold 20 30\nhodl 20 30\n")
-                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp, settle or final)";
+                                     << "programs/bad.txt:2: unknown command \"hodl\" (hold, ramp, hold-rpm, sine, chirp, profile, repeat, end, settle, "
+                                        "final, max-setpoint or gains)";
     QTest::newRow("decimal comma") << QByteArray("# the locale's comma\nhold 20 2,5\n")
                                    << "programs/bad.txt:2: seconds \"2,5\" is not a number";
     QTest::newRow("comments only") << QByteArray("# nothing yet\n") << "programs/bad.txt: no hold or ramp step";

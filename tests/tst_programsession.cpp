@@ -48,6 +48,10 @@ private slots:
     void limitsLeaveForce();
     void summariesFromLines();
     void firstStepRisesFromTheRpmBefore();
+    void tripDuringNewSteps_data();
+    void tripDuringNewSteps();
+    void rpmLostEndsAtTheMinimum();
+    void untilTimedOutInTheSummary();
 
 private:
     // Moves the clock on and lets the session see it.
@@ -315,6 +319,99 @@ void TestProgramSession::firstStepRisesFromTheRpmBefore()
     const TStepResult step = m_session->Results().constFirst();
     QVERIFY(step.Response.RiseSeconds);
     QVERIFY(step.Response.OvershootPercent);
+}
+
+// A trip in the middle of each new kind of step: 1 at once, the program ends as a trip ends it,
+// and nothing more is sent however long the clock runs and lines come.
+void TestProgramSession::tripDuringNewSteps_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("hold-rpm") << "hold-rpm 1500 60";
+    QTest::newRow("sine") << "sine 50 10 2 60";
+    QTest::newRow("chirp") << "chirp 50 10 0.1 2 60";
+    QTest::newRow("hold until") << "hold 40 60 until C < 10\nhold 60 10";
+    QTest::newRow("repeat, second time round") << "repeat 3\nramp 40 0.5\nhold 30 0.5\nend";
+    QTest::newRow("profile") << "profile p.csv";
+}
+
+void TestProgramSession::tripDuringNewSteps()
+{
+    QFETCH(QString, program);
+    const TProfileReader reader = [](const QString &, QVector<TProfilePoint> *points) {
+        *points = {{0, 20}, {500000, 30}, {1000000, 40}, {1500000, 50}, {60000000, 50}};
+        return QString();
+    };
+    const TProgramParse parse = ParseProgram(program, "t", reader);
+    QCOMPARE(parse.Error, QString());
+    TSafetyLimits limits;
+    limits.Channels[chC].Max = 90;
+    limits.Channels[chC].HoldMs = 0;
+    m_session->SetLimits(limits);
+    QSignalSpy finished(m_session.get(), &TProgramSession::Finished);
+
+    QVERIFY(m_session->Start(parse.Program, 20));
+    for (int i = 0; i < 14; ++i) {
+        at(m_now + 100);
+        m_session->Line(lineOf(12, 2, 1300, 30));
+    }
+    QVERIFY(m_session->IsRunning());
+    const qsizetype before = m_sent->size();
+    m_session->Line(lineOf(12, 2, 1300, 95));
+    QCOMPARE(m_sent->size(), before + 1);
+    QCOMPARE(m_sent->last().at(0).toInt(), int(kMinSetPoint));
+    QCOMPARE(m_sent->last().at(1).value<TSetPointSource>(), TSetPointSource::Trip);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Limit);
+    QVERIFY(!m_session->IsRunning());
+    QCOMPARE(m_session->Results().last().Ended, std::optional<TProgramOutcome>(TProgramOutcome::Limit));
+    for (int i = 0; i < 100; ++i) {
+        at(m_now + 500);
+        m_session->Line(lineOf(12, 2, 1300, 20));
+    }
+    QCOMPARE(m_sent->size(), before + 1);
+}
+
+// hold-rpm without rpm readings: the minimum, a trip held until acknowledged, a clear reason.
+void TestProgramSession::rpmLostEndsAtTheMinimum()
+{
+    QSignalSpy finished(m_session.get(), &TProgramSession::Finished);
+    QSignalSpy tripped(m_session.get(), &TProgramSession::LimitTripped);
+    QVERIFY(m_session->Start(programOf("hold-rpm 1500 60"), 40));
+    for (int i = 0; i < 5; ++i) {
+        at(m_now + 100);
+        m_session->Line(lineOf(12, 2, 1500, 30));
+    }
+    const qint64 lastRpm = m_now;
+    while (m_session->IsRunning() && m_now < lastRpm + 5000) {
+        at(m_now + 100);
+        m_session->Line(lineOf(12, 2, kNone, 30));   // the device sends no R
+    }
+    QVERIFY(!m_session->IsRunning());
+    QCOMPARE(m_now, lastRpm + kRpmStaleMs);
+    QCOMPARE(m_sent->last().at(0).toInt(), int(kMinSetPoint));
+    QCOMPARE(m_sent->last().at(1).value<TSetPointSource>(), TSetPointSource::Trip);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<TProgramOutcome>(), TProgramOutcome::Unchecked);
+    QCOMPARE(finished[0][1].toString(), QStringLiteral("stopped: step 1 could not hold its rpm: no RPM reading for 1 s"));
+    QCOMPARE(tripped.size(), 1);
+    QVERIFY(m_session->Tripped());
+    QVERIFY(!m_session->Start(programOf("hold 20 1"), 1));
+}
+
+void TestProgramSession::untilTimedOutInTheSummary()
+{
+    QVERIFY(m_session->Start(programOf("hold 20 1 until C < 10\nhold 30 5 until C < 40"), 0));
+    for (int i = 0; i < 40 && m_session->IsRunning(); ++i) {
+        at(m_now + 100);
+        m_session->Line(lineOf(12, 2, 600, 30));
+    }
+    QVERIFY(!m_session->IsRunning());
+    const QVector<TStepResult> results = m_session->Results();
+    QCOMPARE(results.size(), 2);
+    QVERIFY(results[0].TimedOut);
+    QCOMPARE(results[0].DurationSeconds(), 1.0);
+    QVERIFY(!results[1].TimedOut);
+    QCOMPARE(results[1].DurationSeconds(), 2.0);   // met from its start, for the settle time
 }
 
 QTEST_GUILESS_MAIN(TestProgramSession)

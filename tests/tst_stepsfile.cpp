@@ -12,7 +12,9 @@
 namespace {
 
 const QByteArray kHeader = "step,command,setpoint,start,duration_s,count,V_mean,V_min,V_max,A_mean,A_min,A_max,"
-                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended,Wh,mAh\n";
+                           "RPM_mean,RPM_min,RPM_max,C_mean,C_min,C_max,P_mean,rise_s,settling_s,overshoot_pct,ended,Wh,mAh,"
+                           "setpoint_mean,setpoint_sd,rpm_error_mean,rpm_error_p99,response_hz,amplitude_ratio,phase_lag_deg\n";
+const QByteArray kNoNewFigures = ",,,,,,,";
 
 TStepResult holdResult()
 {
@@ -91,6 +93,7 @@ private slots:
     void quoting();
     void endedColumn_data();
     void endedColumn();
+    void newStepFigures();
     void writesFile();
     void failedWrite_data();
     void failedWrite();
@@ -122,9 +125,9 @@ void TestStepsFile::rows()
     const QByteArray csv = StepsCsv({holdResult(), rampResult(), emptyHoldResult()}, clockText);
     const QByteArray expected = kHeader
         + "1,hold 20 30,20,t+5000,30,2,12.5,11.5,13.5,0.30000000000000004,-0.7,1.3,1500,1499,1501,-3,-4,-2,3.75,1e-05,0,16.5,done,"
-          "0.30000000000000004,25\n"
-          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5\n"
-          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,,limit,,\n";
+          "0.30000000000000004,25" + kNoNewFigures + "\n"
+          "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5" + kNoNewFigures + "\n"
+          "3,hold 40 30,40,t+37500,1.2,0,,,,,,,,,,,,,,,,,limit,," + kNoNewFigures + "\n";
     QCOMPARE(csv, expected);
     QCOMPARE(StepsCsv({}, clockText), kHeader);
 }
@@ -146,7 +149,7 @@ void TestStepsFile::quoting()
     QFETCH(QString, start);
     QFETCH(QByteArray, cell);
     const QByteArray csv = StepsCsv({rampResult()}, [&](qint64) { return start; });
-    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5\n");
+    QCOMPARE(csv, kHeader + "2,ramp 40 2.5,40," + cell + ",2.5,,,,,,,,,,,,,,,,,,done,0.0125,-1.5" + kNoNewFigures + "\n");
 }
 
 // The words of the ended column are a contract: spreadsheets and scripts filter on them.
@@ -163,6 +166,67 @@ void TestStepsFile::endedColumn_data()
     QTest::newRow("still running") << -1 << QByteArray();
 }
 
+// The figures of the new steps after the older columns: hold-rpm's set-point and rpm error, a
+// sine's response on its row, a chirp's in a row per band; an until not met says timeout.
+void TestStepsFile::newStepFigures()
+{
+    TStepResult rpm;
+    rpm.Step = 1;
+    rpm.Source = TBenchStep(TStepKind::HoldRpm, 1, 60, 5);
+    rpm.Source.Rpm = 1215;
+    rpm.Start = 1000;
+    rpm.End = 61000;
+    rpm.Finished = true;
+    rpm.Summarised = true;
+    rpm.SetPointMean = 40.5;
+    rpm.SetPointSpread = 0.5;
+    rpm.RpmErrorMean = -0.25;
+    rpm.RpmErrorP99 = 12;
+    rpm.Ended = TProgramOutcome::Done;
+
+    TStepResult sine = rpm;
+    sine.Step = 2;
+    sine.Source = TBenchStep(TStepKind::Sine, 50, 60, 5);
+    sine.Source.Center = 50;
+    sine.Source.Amplitude = 10;
+    sine.Source.Period = 4;
+    sine.SetPointMean = sine.SetPointSpread = sine.RpmErrorMean = sine.RpmErrorP99 = std::nullopt;
+    sine.Frequency = {TFrequencyPoint{0.25, 22.5, 72.5, 5, 60}};
+
+    TStepResult chirp = sine;
+    chirp.Step = 3;
+    chirp.Source.Kind = TStepKind::Chirp;
+    chirp.Source.F0 = 0.1;
+    chirp.Source.F1 = 1;
+    chirp.Ended = TProgramOutcome::Stopped;
+    chirp.Frequency = {TFrequencyPoint{0.2, 28, 20, 5, 16}, TFrequencyPoint{0.4, 20.5, 45, 16, 27}};
+
+    TStepResult until;
+    until.Step = 4;
+    until.Source = TBenchStep(TStepKind::Hold, 20, 10, 2);
+    until.Source.Until = TUntil{chC, false, 40};
+    until.Start = 1000;
+    until.End = 11000;
+    until.Finished = true;
+    until.Ended = TProgramOutcome::Done;
+    until.TimedOut = true;
+    TStepResult untilTripped = until;
+    untilTripped.Ended = TProgramOutcome::Limit;
+
+    const QByteArray summaryCells(17, ',');   // a step's channel, power and response cells, empty
+    const QByteArray rampCells(18, ',');      // also the count
+    const QByteArray csv = StepsCsv({rpm, sine, chirp, until, untilTripped}, clockText);
+    const QByteArray expected = kHeader
+        + "1,hold-rpm 1215 60,,t+1000,60,0" + summaryCells + "done,,,40.5,0.5,-0.25,12,,,\n"
+        + "2,sine 50 10 4 60,50,t+1000,60,0" + summaryCells + "done,,,,,,,0.25,22.5,72.5\n"
+        + "3,chirp 50 10 0.1 1 60,50,t+1000,60,0" + summaryCells + "stopped,,,,,,,,,\n"
+        + "3,band 1,,t+6000,11" + QByteArray(25, ',') + "0.2,28,20\n"
+        + "3,band 2,,t+17000,11" + QByteArray(25, ',') + "0.4,20.5,45\n"
+        + "4,hold 20 10 until C < 40,20,t+1000,10" + rampCells + "timeout,," + kNoNewFigures + "\n"
+        + "4,hold 20 10 until C < 40,20,t+1000,10" + rampCells + "limit,," + kNoNewFigures + "\n";
+    QCOMPARE(csv, expected);
+}
+
 void TestStepsFile::endedColumn()
 {
     QFETCH(int, outcome);
@@ -170,7 +234,7 @@ void TestStepsFile::endedColumn()
     TStepResult step = rampResult();
     step.Ended = outcome < 0 ? std::nullopt : std::optional<TProgramOutcome>(TProgramOutcome(outcome));
     QCOMPARE(StepsCsv({step}, clockText),
-             kHeader + "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,," + word + ",0.0125,-1.5\n");
+             kHeader + "2,ramp 40 2.5,40,t+35000,2.5,,,,,,,,,,,,,,,,,," + word + ",0.0125,-1.5" + kNoNewFigures + "\n");
 }
 
 // Every run gets a file of its own: the first run's rows stay, whatever stands in the way.

@@ -179,7 +179,8 @@ void TestStepTable::cells_data()
                               "1.39", "1.26", "1.53",       // A
                               "6021", "5419", "6624",       // RPM
                               "45.3", "40.7", "49.8",       // C
-                              "17.2", "1.25", "3.50", "4.3", "done", "0.144", "11.6"};
+                              "17.2", "1.25", "3.50", "4.3", "done", "0.144", "11.6",
+                              "", "", "", "", "", "", ""};   // hold-rpm and sine figures
     QCOMPARE(hold.size(), qsizetype(kStepColumnCount));
     for (int c = 0; c < kStepColumnCount; ++c) {
         const QString name = QStringLiteral("hold: ") + StepColumnTitle(c).replace(u'\n', u' ');
@@ -204,6 +205,32 @@ void TestStepTable::cells_data()
     QTest::newRow("mAh still there") << holdWithout() << int(scCharge) << "11.6";
     QTest::newRow("missing rise") << holdWithout() << int(scRise) << "";
     QTest::newRow("settling of 0") << holdWithout() << int(scSettling) << "0.00";
+    // hold-rpm: no set-point of its own; what the speed cost and how near it held
+    TStepResult rpm = fullHold();
+    rpm.Source = TBenchStep(TStepKind::HoldRpm, 1, 30, 5);
+    rpm.Source.Rpm = 1215;
+    rpm.SetPointMean = 40.504;
+    rpm.SetPointSpread = 0.5;
+    rpm.RpmErrorMean = -0.04;
+    rpm.RpmErrorP99 = 12.25;
+    QTest::newRow("hold-rpm: set-point") << rpm << int(scSetPoint) << "";
+    QTest::newRow("hold-rpm: command") << rpm << int(scCommand) << "hold-rpm 1215 30";
+    QTest::newRow("hold-rpm: set-point mean") << rpm << int(scSetPointMean) << "40.50";
+    QTest::newRow("hold-rpm: set-point sd") << rpm << int(scSetPointSpread) << "0.50";
+    QTest::newRow("hold-rpm: rpm error mean, never -0") << rpm << int(scRpmErrorMean) << "0.0";
+    QTest::newRow("hold-rpm: rpm error 99 %") << rpm << int(scRpmErrorP99) << "12.3";
+    TStepResult sine = fullHold();
+    sine.Source = TBenchStep(TStepKind::Sine, 50, 60, 5);
+    sine.Frequency = {TFrequencyPoint{0.25, 9.1234, 72.34, 5, 60}};
+    QTest::newRow("sine: Hz") << sine << int(scResponseHz) << "0.250";
+    QTest::newRow("sine: ratio") << sine << int(scAmplitudeRatio) << "9.12";
+    QTest::newRow("sine: lag") << sine << int(scPhaseLag) << "72.3";
+    TStepResult chirp = sine;
+    chirp.Source.Kind = TStepKind::Chirp;
+    QTest::newRow("chirp: bands only in the file") << chirp << int(scAmplitudeRatio) << "";
+    TStepResult timedOut = fullHold();
+    timedOut.TimedOut = true;
+    QTest::newRow("until not met: timeout") << timedOut << int(scEnded) << "timeout";
 }
 
 void TestStepTable::cells()

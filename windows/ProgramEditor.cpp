@@ -266,6 +266,10 @@ TBenchProgram TProgramEditor::Program() const
 {
     TBenchProgram program = ProgramOfRows(m_model->Rows());
     program.FinalSetPoint = m_finalSetPoint;
+    // max-setpoint and gains have no control of their own: kept as the file gave them
+    program.MaxSetPoint = m_shown.MaxSetPoint;
+    program.Kp = m_shown.Kp;
+    program.Ki = m_shown.Ki;
     return program;
 }
 
@@ -326,6 +330,8 @@ void TProgramEditor::SaveClick()
 void TProgramEditor::showProgram(const TBenchProgram &program)
 {
     m_model->SetRows(RowsOfProgram(program));
+    m_shown = program;
+    m_shown.Steps.clear();
     m_finalSetPoint = program.FinalSetPoint;
     FinalEdit->setText(FinalWord(m_finalSetPoint));
 }

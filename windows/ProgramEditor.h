@@ -102,5 +102,6 @@ private:
     TProgramModel *m_model;
     TProgramDelegate *m_delegate;
     int m_finalSetPoint = kMinSetPoint;
+    TBenchProgram m_shown;   // the program-wide lines of the program shown, its steps left out
     QString m_fileName;
 };

@@ -110,6 +110,12 @@ QVariant TProgramModel::data(const QModelIndex &index, int role) const
     const TProgramRow &row = m_rows[index.row()];
     const bool edit = role == Qt::EditRole;
     if (role == Qt::DisplayRole || edit || role == Qt::AccessibleTextRole) {
+        if (row.Command == TRowCommand::Line) {
+            // shown whole in its command cell, as the file holds it
+            if (!row.Line)
+                return {};
+            return index.column() == colCommand ? StepText(*row.Line) : QString();
+        }
         switch (index.column()) {
         case colCommand:
             return CommandWord(row.Command);
@@ -133,6 +139,8 @@ bool TProgramModel::setData(const QModelIndex &index, const QVariant &value, int
     if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
         return false;
     TProgramRow &row = m_rows[index.row()];
+    if (row.Command == TRowCommand::Line)
+        return false;
     switch (index.column()) {
     case colCommand: {
         TRowCommand command;
@@ -178,6 +186,8 @@ Qt::ItemFlags TProgramModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return Qt::NoItemFlags;
+    if (m_rows[index.row()].Command == TRowCommand::Line)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == colSetPoint && !m_rows[index.row()].IsStep())
         return Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
@@ -202,7 +212,7 @@ QVariant TProgramModel::headerData(int section, Qt::Orientation orientation, int
         return step > 0 ? QString::number(step) : QString();
     }
     if (role == Qt::ToolTipRole)
-        return m_rows[section].IsStep() ? QStringLiteral("Step number") : QStringLiteral("Settle line: no step");
+        return m_rows[section].IsStep() ? QStringLiteral("Step number") : QStringLiteral("No step: a settle, repeat or end line");
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -18,7 +18,10 @@ const CommandName kCommands[] = {
 
 TProgramRow stepRow(const TBenchStep &step)
 {
-    return {step.Kind == TStepKind::Hold ? TRowCommand::Hold : TRowCommand::Ramp, step.SetPoint, step.Seconds};
+    const bool plain = (step.Kind == TStepKind::Hold && !step.Until) || step.Kind == TStepKind::Ramp;
+    if (!plain)
+        return {TRowCommand::Line, step.SetPoint, step.Seconds, step};
+    return {step.Kind == TStepKind::Hold ? TRowCommand::Hold : TRowCommand::Ramp, step.SetPoint, step.Seconds, {}};
 }
 
 // The text without the spaces and tabs around it, which separate the words of a program line.
@@ -60,10 +63,10 @@ QVector<TProgramRow> RowsOfProgram(const TBenchProgram &program)
     QVector<TProgramRow> rows;
     double settle = kDefaultSettleSeconds;
     for (const TBenchStep &step : program.Steps) {
-        if (step.SettleSeconds != settle) {
+        if (step.Runs() && step.SettleSeconds != settle) {
             settle = step.SettleSeconds;
             // the set-point of the step it precedes, should the user make the row a step
-            rows.append({TRowCommand::Settle, step.SetPoint, settle});
+            rows.append({TRowCommand::Settle, step.SetPoint, settle, {}});
         }
         rows.append(stepRow(step));
     }
@@ -75,6 +78,15 @@ TBenchProgram ProgramOfRows(const QVector<TProgramRow> &rows)
     TBenchProgram program;
     double settle = kDefaultSettleSeconds;
     for (const TProgramRow &row : rows) {
+        if (row.Command == TRowCommand::Line) {
+            if (!row.Line)
+                continue;
+            TBenchStep step = *row.Line;
+            if (step.Runs())
+                step.SettleSeconds = settle;
+            program.Steps.append(step);
+            continue;
+        }
         if (!row.IsStep()) {
             settle = row.Seconds;
             continue;
@@ -131,13 +143,16 @@ QString ReadFinalText(const QString &text, int *finalSetPoint)
 TProgramRow NewRowAfter(const QVector<TProgramRow> &rows, int after)
 {
     const int last = std::min(after, int(rows.size()) - 1);
+    const auto copies = [](const TProgramRow &row) {
+        return row.Command == TRowCommand::Hold || row.Command == TRowCommand::Ramp;
+    };
     for (int i = last; i >= 0; --i) {
-        if (rows[i].IsStep())
-            return {TRowCommand::Hold, rows[i].SetPoint, rows[i].Seconds};
+        if (copies(rows[i]))
+            return {TRowCommand::Hold, rows[i].SetPoint, rows[i].Seconds, {}};
     }
     for (const TProgramRow &row : rows) {
-        if (row.IsStep())
-            return {TRowCommand::Hold, row.SetPoint, row.Seconds};
+        if (copies(row))
+            return {TRowCommand::Hold, row.SetPoint, row.Seconds, {}};
     }
     return {};
 }

@@ -1,6 +1,8 @@
 // The rows of the bench-program editor: hold, ramp and settle lines in the order the user
 // arranges them, and the program they make. A settle row sets the settle time of the steps
-// below it, as a settle line does in a program file.
+// below it, as a settle line does in a program file. Lines the table does not edit cell by cell
+// (hold-rpm, sine, chirp, profile, a hold with until, repeat and end) are rows of their own that
+// show their line whole and are written back as read; they can be moved and deleted.
 #pragma once
 
 #include "programs/BenchProgram.h"
@@ -8,7 +10,9 @@
 #include <QString>
 #include <QVector>
 
-enum class TRowCommand { Hold, Ramp, Settle };
+#include <optional>
+
+enum class TRowCommand { Hold, Ramp, Settle, Line };
 
 constexpr double kNewStepSeconds = 10.0;   // a new step when there is none above to copy
 
@@ -18,16 +22,18 @@ struct TProgramRow
     // Kept while the row is a settle, so that it comes back when the row is a step again.
     int SetPoint = kMinSetPoint;
     double Seconds = kNewStepSeconds;
+    std::optional<TBenchStep> Line;   // a Line row's step, its settle time set by the rows above
 
-    bool IsStep() const { return Command != TRowCommand::Settle; }
+    bool IsStep() const { return Command == TRowCommand::Line ? Line && Line->Runs() : Command != TRowCommand::Settle; }
     bool operator==(const TProgramRow &o) const
     {
-        return Command == o.Command && SetPoint == o.SetPoint && Seconds == o.Seconds;
+        return Command == o.Command && SetPoint == o.SetPoint && Seconds == o.Seconds && Line == o.Line;
     }
     bool operator!=(const TProgramRow &o) const { return !(*this == o); }
 };
 
-// The command's word in program files and in the editor: "hold", "ramp", "settle".
+// The command's word in program files and in the editor: "hold", "ramp", "settle" ("" for a
+// Line row, which shows its step's text).
 QString CommandWord(TRowCommand command);
 // The command a word names; false when it names none.
 bool CommandOfWord(const QString &word, TRowCommand *command);
@@ -39,8 +45,8 @@ QVector<TProgramRow> RowsOfProgram(const TBenchProgram &program);
 // as a file would lose it when written.
 TBenchProgram ProgramOfRows(const QVector<TProgramRow> &rows);
 
-// Per row, its step number from 1 as CheckProgram, the runner and the step summaries count
-// steps; 0 for a settle row.
+// Per row, its step number from 1 as CheckProgram counts steps (in file order; the runner numbers
+// a repeated block's steps as they run); 0 for a settle, repeat or end row.
 QVector<int> StepNumbers(const QVector<TProgramRow> &rows);
 // The row of a step number; -1 when there is no such step.
 int RowOfStep(const QVector<TProgramRow> &rows, int step);

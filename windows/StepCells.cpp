@@ -13,6 +13,11 @@ constexpr int kResponseDecimals = 2;   // rise and settling, s
 constexpr int kOvershootDecimals = 1;  // %
 constexpr int kEnergyDecimals = 3;     // Wh
 constexpr int kChargeDecimals = 1;     // mAh
+constexpr int kSetPointDecimals = 2;   // hold-rpm's mean set-point and its spread
+constexpr int kRpmErrorDecimals = 1;
+constexpr int kHzDecimals = 3;
+constexpr int kRatioDecimals = 2;     // rpm per set-point
+constexpr int kLagDecimals = 1;       // degrees
 constexpr qint64 kMsPerTenth = 100;
 
 const char *const kUnits[kChannelCount] = {"V", "A", "rpm", "\u00B0C"};
@@ -37,9 +42,16 @@ const FixedColumn kFixedColumns[] = {
     {scSettling, "Settling\n(s)", "Seconds until the rpm stays within 2 % of the hold's mean"},
     {scOvershoot, "Overshoot\n(%)", "Largest rpm beyond the hold's mean, in percent of the change"},
     {scEnded, "Ended", "How the step ended: done (ran its time), limit, stopped, hand (the slider), device-lost or "
-                       "unchecked (a limit could not be checked); empty while it runs"},
+                       "unchecked (a limit could not be checked), or timeout (an until not met in time); empty while it runs"},
     {scEnergy, "Energy\n(Wh)", "Energy drawn during the step, V \u00D7 A integrated over time, watt-hours"},
     {scCharge, "Charge\n(mAh)", "Charge drawn during the step, A integrated over time, milliampere-hours"},
+    {scSetPointMean, "Set-point\nmean", "hold-rpm: the mean set-point the speed needed, after the settle time"},
+    {scSetPointSpread, "Set-point\nsd", "hold-rpm: the standard deviation of the set-point, after the settle time"},
+    {scRpmErrorMean, "Rpm error\nmean", "hold-rpm: the mean of rpm minus the target, after the settle time"},
+    {scRpmErrorP99, "Rpm error\n99 %", "hold-rpm: the rpm error that 99 % of the readings stay within"},
+    {scResponseHz, "Response\n(Hz)", "sine: its frequency (a chirp's bands are in the steps file)"},
+    {scAmplitudeRatio, "Ratio\n(rpm/set-pt)", "sine: the rpm's amplitude per set-point amplitude"},
+    {scPhaseLag, "Lag\n(\u00B0)", "sine: how far the rpm lags the set-point, degrees"},
 };
 
 const FixedColumn *fixedColumn(int column)
@@ -103,6 +115,18 @@ int StepColumnDecimals(int column)
         return kEnergyDecimals;
     case scCharge:
         return kChargeDecimals;
+    case scSetPointMean:
+    case scSetPointSpread:
+        return kSetPointDecimals;
+    case scRpmErrorMean:
+    case scRpmErrorP99:
+        return kRpmErrorDecimals;
+    case scResponseHz:
+        return kHzDecimals;
+    case scAmplitudeRatio:
+        return kRatioDecimals;
+    case scPhaseLag:
+        return kLagDecimals;
     default:
         return -1;
     }
@@ -139,19 +163,34 @@ QString StepCellText(const TStepResult &step, int column, qint64 programStart)
     case scCommand:
         return StepText(step.Source);
     case scSetPoint:
-        return QString::number(step.Source.SetPoint);
+        return StepSetPointText(step);
     case scStart:
         return ElapsedText(step.Start - programStart);
     case scDuration:
         return RoundedText(step.DurationSeconds(), decimals);
     case scEnded:
-        return step.Ended ? OutcomeWord(*step.Ended) : QString();
+        return StepEndedWord(step);
     case scEnergy:
         return figureText(step.EnergyWh, decimals);
     case scCharge:
         return figureText(step.ChargeMah, decimals);
+    case scSetPointMean:
+        return figureText(step.SetPointMean, decimals);
+    case scSetPointSpread:
+        return figureText(step.SetPointSpread, decimals);
+    case scRpmErrorMean:
+        return figureText(step.RpmErrorMean, decimals);
+    case scRpmErrorP99:
+        return figureText(step.RpmErrorP99, decimals);
     default:
         break;
+    }
+    if (column >= scResponseHz && column <= scPhaseLag) {
+        if (step.Source.Kind != TStepKind::Sine || step.Frequency.size() != 1)
+            return {};
+        const TFrequencyPoint &p = step.Frequency[0];
+        const double v = column == scResponseHz ? p.Hz : column == scAmplitudeRatio ? p.Ratio : p.LagDegrees;
+        return RoundedText(v, decimals);
     }
     if (!step.Summarised)
         return {};

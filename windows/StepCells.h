@@ -25,6 +25,13 @@ enum TStepColumn : int {
     scEnded,
     scEnergy,   // drawn during the step, a ramp too
     scCharge,
+    scSetPointMean,   // hold-rpm
+    scSetPointSpread,
+    scRpmErrorMean,
+    scRpmErrorP99,
+    scResponseHz,     // sine (a chirp's bands are in the steps file only)
+    scAmplitudeRatio,
+    scPhaseLag,
     kStepColumnCount
 };
 

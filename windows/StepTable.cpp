@@ -28,6 +28,7 @@ const char *const kSamples[] = {
     "-999.9", "-999.9", "-999.9",        // C
     "-9999.9", "999.99", "999.99", "999.9", "device-lost",
     "-999.999", "-99999.9",              // Wh, mAh
+    "99.99", "99.99", "-9999.9", "9999.9", "5.000", "999.99", "-179.9",   // hold-rpm, sine
 };
 static_assert(std::size(kSamples) == kStepColumnCount, "a sample per column");
 
