@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-TReviewSpanPicker::TReviewSpanPicker(TiPlot *chart) : QObject(chart), m_chart(chart)
+TReviewSpanPicker::TReviewSpanPicker(TiPlot *chart) : QObject(chart), m_chart(chart), m_plot(chart->Plot())
 {
-    chart->Plot()->installEventFilter(this);
+    m_plot->installEventFilter(this);
 }
 
 QCPAxis *TReviewSpanPicker::TimeAxis() const
@@ -36,7 +36,8 @@ bool TReviewSpanPicker::onAxis(const QMouseEvent *event) const
 
 bool TReviewSpanPicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_chart->Plot())
+    // the plot's children go while the chart is destroyed: events come then too
+    if (!m_plot || watched != m_plot)
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

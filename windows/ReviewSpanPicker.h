@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QCPAxis;
+class QCustomPlot;
 class QMouseEvent;
 class TiPlot;
 
@@ -34,6 +36,8 @@ private:
     bool onAxis(const QMouseEvent *event) const;
 
     TiPlot *m_chart;
+    // what it filters, compared without asking the chart, which may be half destroyed by then
+    QPointer<QCustomPlot> m_plot;
     bool m_dragging = false;
     double m_pressX = 0;   // pixels
 };
