@@ -86,9 +86,17 @@ QList<CsvRow> comparableSteps(const QString &recording)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QList<CsvRow> rows = ReadCsv(f.readAll());
+    if (rows.isEmpty())
+        return rows;
+    // the energy drawn depends on the lines' timing, which differs between the runs: only whether
+    // a step drew any is compared
+    const qsizetype wh = rows.first().indexOf("Wh");
+    const qsizetype mah = rows.first().indexOf("mAh");
     for (CsvRow &row : rows) {
-        for (qsizetype last = row.size() - 2; last < row.size() && last >= 0; ++last)   // Wh, mAh
-            row[last] = row[last].isEmpty() ? QByteArray() : QByteArray("drawn");
+        for (const qsizetype column : {wh, mah}) {
+            if (&row != &rows.first() && column >= 0 && column < row.size())
+                row[column] = row[column].isEmpty() ? QByteArray() : QByteArray("drawn");
+        }
         row.removeAt(4);   // duration_s
         row.removeAt(3);   // start
     }
