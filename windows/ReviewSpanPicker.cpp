@@ -37,7 +37,7 @@ bool TReviewSpanPicker::onAxis(const QMouseEvent *event) const
 bool TReviewSpanPicker::eventFilter(QObject *watched, QEvent *event)
 {
     // the plot's children go while the chart is destroyed: events come then too
-    if (!m_plot || watched != m_plot)
+    if (!m_plot || watched != m_plot.data())
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

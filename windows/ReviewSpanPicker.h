@@ -7,7 +7,6 @@
 #include <QPointer>
 
 class QCPAxis;
-class QCustomPlot;
 class QMouseEvent;
 class TiPlot;
 
@@ -37,7 +36,7 @@ private:
 
     TiPlot *m_chart;
     // what it filters, compared without asking the chart, which may be half destroyed by then
-    QPointer<QCustomPlot> m_plot;
+    QPointer<QObject> m_plot;
     bool m_dragging = false;
     double m_pressX = 0;   // pixels
 };
