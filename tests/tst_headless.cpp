@@ -4,6 +4,7 @@
 #include "config/ConfigData.h"
 #include "CsvReader.h"
 #include "Fixtures.h"
+#include "MosquittoFixture.h"
 #include "PtyFixture.h"
 #include "RunTool.h"
 
@@ -106,6 +107,7 @@ private slots:
     void signalStopsTheProgramAtItsFinalSetPoint();
     void programFoundInProgramsFolder();
     void limitTripEndsTheProgram();
+    void publishesTheRun();
 
 private:
     // Starts the headless recorder in the working folder; true once it is recording.
@@ -563,4 +565,44 @@ void TestHeadless::limitTripEndsTheProgram()
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
+// The bench computer's service: --publish sends the run to a broker (readings, the events a
+// recording gets, the status) and says so on standard error; at the end the status says offline.
+void TestHeadless::publishesTheRun()
+{
+    QTemporaryDir brokerDir;
+    QVERIFY(brokerDir.isValid());
+    MosquittoBroker broker;
+    QVERIFY2(broker.start(MosquittoBroker::Plain, brokerDir.path()), qPrintable(broker.why()));
+    RawClient watcher;
+    QVERIFY(watcher.connect(broker.port()));
+    QVERIFY(watcher.subscribe("rotavolt/bench7/#"));
+
+    Pty device;
+    QVERIFY(QFile::link(device.slavePath(), QStringLiteral("COMb")));
+    writeCfg("b");
+    QVERIFY(startRecorder({"--publish", QStringLiteral("mqtt://127.0.0.1:%1/bench7").arg(broker.port())}));
+    QVERIFY2(waitForSaid("publishing: connected"), m_said.constData());
+    sendLines(device, 0, 20);
+    QVERIFY(watcher.waitForMessages("rotavolt/bench7/readings", 1));
+    signalRecorder(SIGTERM);
+    QVERIFY(m_recorder.waitForFinished(kStartMs));
+    QCOMPARE(m_recorder.exitCode(), 0);
+    QVERIFY(RawClient::waitFor([&] {
+        const QVector<RawMessage> status = watcher.on("rotavolt/bench7/status");
+        return !status.isEmpty() && status.constLast().Payload.contains("\"offline\"");
+    }));
+
+    QByteArray events;
+    for (const RawMessage &m : watcher.on("rotavolt/bench7/events"))
+        events += m.Payload;
+    QVERIFY2(events.contains("\"event\":\"start\"") && events.contains("\"event\":\"stop\""), events.constData());
+    QByteArray readings;
+    for (const RawMessage &m : watcher.on("rotavolt/bench7/readings"))
+        readings += m.Payload;
+    QVERIFY2(readings.contains("\"V\":19,\"A\":2"), readings.left(400).constData());   // the last line sent
+    m_said += m_recorder.readAllStandardError();
+    static const QRegularExpression counted(QStringLiteral("published [0-9]+ lines, 0 dropped, 0 events waiting"));
+    QVERIFY2(counted.match(QString::fromUtf8(m_said)).hasMatch(), m_said.constData());
+}
+
 #include "tst_headless.moc"
