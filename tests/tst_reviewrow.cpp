@@ -91,7 +91,7 @@ void TestReviewRow::recordingRow_data()
                                    << QByteArray();
     QTest::newRow("an event the recorder never writes") << kTime + ",1,,,,,,reboot," << bad(TRowFault::Event) << 0.0
                                                         << "" << 0 << 0 << QByteArray();
-    QTest::newRow("a NUL in an event's detail") << kTime + QByteArray(",1,,,,,,config,a\0b", 19 + 10)
+    QTest::newRow("a NUL in an event's detail") << kTime + QByteArray(",1,,,,,,config,a\0b", 18)
                                                 << bad(TRowFault::Control) << 0.0 << "" << 0 << 0 << QByteArray();
 }
 

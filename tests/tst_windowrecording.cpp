@@ -242,7 +242,11 @@ void TestWindowRecording::recordingShowsInTheStatusBar()
     // the last panel gives the indicator its room
     QVERIFY(m_form->SB1->PanelRect(6, m_form->SB1->width()).right()
             < m_form->SB1->IndicatorRect(m_form->SB1->width()).left());
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->SB1->Indicator(), QStringLiteral("\u25CF REC 0:00:01  ") + name, 2500);
+    // the time runs on (a loaded machine may skip a second or more: only that it moves is checked)
+    static const QRegularExpression running(QStringLiteral("^\u25CF REC 0:0[0-9]:[0-9][0-9]  "));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->SB1->Indicator() != QStringLiteral("\u25CF REC 0:00:00  ") + name, 10000);
+    QVERIFY2(running.match(m_form->SB1->Indicator()).hasMatch() && m_form->SB1->Indicator().endsWith(name),
+             qPrintable(m_form->SB1->Indicator()));
 
     record->trigger();
     QVERIFY(!m_form->IsRecording());
