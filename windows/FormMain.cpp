@@ -1,5 +1,6 @@
 // The main window: composition of the controls and the binding of each handler to its event.
 #include "windows/FormMain.h"
+#include "windows/ReadOutLooks.h"
 
 #include "widgets/ComboBox.h"
 #include "serial/ComPort.h"
@@ -43,17 +44,14 @@ constexpr QSize kMeterSize(160, 97);
 constexpr int kEnableBoxTop = 480;
 constexpr QSize kEnableBoxSize(97, 19);
 
-struct MatrixSpec { const char *name; int top; const char *text; QRgb off; QRgb on; const char *spoken; };
-struct LabelSpec { const char *name; int top; const char *text; };
+// where the read-outs stand; their look is kReadOutLooks
+struct MatrixPlace { const char *name; int top; };
+struct LabelPlace { const char *name; int top; const char *text; };
 
-const MatrixSpec kMatrices[] = {
-    {"VMUnits", 388, "-", 0x000080, 0x00FFFF, "Units"},
-    {"VMMax", 420, "0", 0x800000, 0xFF0000, "Max"},
-    {"VMMin", 452, "0", 0x008000, 0x00FF00, "Min"},
-    {"VMCurrent", 484, "0", 0x808000, 0xFFFF00, "Curr"},
-    {"VMAve", 516, "0", 0x000000, 0xC0C0C0, "Ave"},
+const MatrixPlace kMatrices[kReadOutCount] = {
+    {"VMUnits", 388}, {"VMMax", 420}, {"VMMin", 452}, {"VMCurrent", 484}, {"VMAve", 516},
 };
-const LabelSpec kLabels[] = {
+const LabelPlace kLabels[] = {
     {"Label4", 396, "Units"}, {"Label3", 428, "Max"}, {"Label1", 460, "Min"},
     {"Label2", 492, "Curr"}, {"Label5", 524, "Ave"},
 };
@@ -215,16 +213,16 @@ void TFormMain::createControls(QWidget *canvas)
     P1->setAccessibleName(QStringLiteral("Chart"));
     createChannelControls(canvas);
 
-    TVrMatrix *matrices[5];
-    for (int i = 0; i < 5; ++i) {
-        const MatrixSpec &m = kMatrices[i];
+    TVrMatrix *matrices[kReadOutCount];
+    for (int i = 0; i < kReadOutCount; ++i) {
+        const TReadOutLook &look = kReadOutLooks[i];
         auto *matrix = new TVrMatrix(canvas);
-        matrix->setObjectName(QLatin1String(m.name));
-        matrix->setGeometry(4, m.top, 114, 30);
-        matrix->SetColorOff(QColor::fromRgb(m.off));
-        matrix->SetColorOn(QColor::fromRgb(m.on));
-        matrix->SetText(QLatin1String(m.text));
-        matrix->setAccessibleName(QLatin1String(m.spoken));
+        matrix->setObjectName(QLatin1String(kMatrices[i].name));
+        matrix->setGeometry(4, kMatrices[i].top, 114, 30);
+        matrix->SetColorOff(QColor::fromRgb(look.off));
+        matrix->SetColorOn(QColor::fromRgb(look.on));
+        matrix->SetText(QLatin1String(look.text));
+        matrix->setAccessibleName(QLatin1String(look.label));
         matrices[i] = matrix;
     }
     VMUnits = matrices[0]; VMMax = matrices[1]; VMMin = matrices[2]; VMCurrent = matrices[3]; VMAve = matrices[4];

@@ -1,6 +1,8 @@
 // A watcher of a bench elsewhere.
 #include "windows/WatchWindow.h"
 
+#include "windows/ReadOutLooks.h"
+
 #include "acquisition/PanelText.h"
 #include "chart/PlotToolBar.h"
 #include "chart/iPlot.h"
@@ -30,15 +32,8 @@ constexpr QSize kReadOutSize(114, 30);
 constexpr QSize kSliderSize(200, 41);
 constexpr QSize kWindowSize(1120, 760);
 
-struct TReadOutSpec { const char *name; const char *label; QRgb off; QRgb on; };
-// as the main window's read-outs: units, max, min, current, mean
-const TReadOutSpec kReadOuts[5] = {
-    {"WatchUnits", "Units", 0x000080, 0x00FFFF},
-    {"WatchMax", "Max", 0x800000, 0xFF0000},
-    {"WatchMin", "Min", 0x008000, 0x00FF00},
-    {"WatchCurrent", "Curr", 0x808000, 0xFFFF00},
-    {"WatchAve", "Ave", 0x000000, 0xC0C0C0},
-};
+// the read-outs' names, looking as the main window's (kReadOutLooks)
+const char *const kReadOutNames[kReadOutCount] = {"WatchUnits", "WatchMax", "WatchMin", "WatchCurrent", "WatchAve"};
 // the meters left to right as the main window has them
 constexpr TChannel kMeterOrder[] = {chA, chV, chR, chC};
 
@@ -108,18 +103,18 @@ void TWatchWindow::createControls()
 
     auto *bottom = new QHBoxLayout;
     auto *readOuts = new QGridLayout;
-    for (int i = 0; i < 5; ++i) {
-        const TReadOutSpec &spec = kReadOuts[i];
+    for (int i = 0; i < kReadOutCount; ++i) {
+        const TReadOutLook &look = kReadOutLooks[i];
         auto *matrix = new TVrMatrix(central);
-        matrix->setObjectName(QLatin1String(spec.name));
+        matrix->setObjectName(QLatin1String(kReadOutNames[i]));
         matrix->setFixedSize(kReadOutSize);
-        matrix->SetColorOff(QColor::fromRgb(spec.off));
-        matrix->SetColorOn(QColor::fromRgb(spec.on));
-        matrix->SetText(i == 0 ? QStringLiteral("-") : QStringLiteral("0"));
-        matrix->setAccessibleName(QLatin1String(spec.label));
+        matrix->SetColorOff(QColor::fromRgb(look.off));
+        matrix->SetColorOn(QColor::fromRgb(look.on));
+        matrix->SetText(QLatin1String(look.text));
+        matrix->setAccessibleName(QLatin1String(look.label));
         m_readOuts[i] = matrix;
         readOuts->addWidget(matrix, i, 0);
-        readOuts->addWidget(new QLabel(QLatin1String(spec.label), central), i, 1);
+        readOuts->addWidget(new QLabel(QLatin1String(look.label), central), i, 1);
     }
     m_chooser = new TComboBox(central);
     m_chooser->setObjectName(QStringLiteral("WatchChooser"));
